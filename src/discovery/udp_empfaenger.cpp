@@ -1,0 +1,43 @@
+#include "discovery/anmeldung.hpp"
+#include "server/selbsttest_server.hpp"
+
+#include <vector>
+
+namespace tarvok {
+
+void TARVOKSelbsttestServer::udp_empfaenger() {
+    std::shared_ptr<Socket> s;
+    try {
+        s = std::make_shared<Socket>(Socket::udp());
+        if (!socket_einsetzen(udp_socket, s)) {
+            return;
+        }
+        s->adresse_wiederverwenden();
+        s->broadcast_erlauben();
+        s->binden(Endpunkt{"0.0.0.0", UDP_PORT});
+        s->zeitlimit_setzen(std::chrono::milliseconds(1000));
+    } catch (const std::exception& fehler) {
+        ereignis({.art = "server_fehler",
+                  .fehler = "Der UDP-Port " + std::to_string(UDP_PORT) + " konnte nicht geöffnet werden:\n" +
+                            fehler.what()});
+        return;
+    }
+    std::vector<char> puffer(65535);
+    while (!stop_event.gesetzt()) {
+        Endpunkt absender;
+        std::optional<std::size_t> laenge;
+        try {
+            laenge = s->empfangen_von(puffer, absender);
+        } catch (const std::exception&) {
+            return; // also how a socket shut down by the stop shows itself
+        }
+        if (!laenge) {
+            continue;
+        }
+        if (const auto mac = anmeldung_auswerten({puffer.data(), *laenge})) {
+            test_starten(*mac, absender.ip);
+        }
+    }
+}
+
+} // namespace tarvok

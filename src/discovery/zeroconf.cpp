@@ -1,0 +1,39 @@
+#include "discovery/mdns_responder.hpp"
+#include "platform/rechnername.hpp"
+#include "server/adresswahl.hpp"
+#include "server/selbsttest_server.hpp"
+
+namespace tarvok {
+
+void TARVOKSelbsttestServer::zeroconf_starten() {
+    const std::string host = rechnername();
+    const std::lock_guard lock(zeroconf_sperre);
+    if (stop_event.gesetzt()) {
+        return; // the stop came first: nothing may be registered after it
+    }
+    zeroconf_info = DienstBeschreibung{
+        .typ = "_withrottle._tcp.local.",
+        .name = std::string(SERVICE_DISPLAY_NAME) + "._withrottle._tcp.local.",
+        .server = host + ".local.",
+        .adresse = ipv4_klassisch_lesen(*pc_ip).value(),
+        .port = WITHROTTLE_PORT,
+        .eigenschaften = {{"version", "2.0"}, {"description", std::string(SERVER_DESCRIPTION)}},
+    };
+    zeroconf = std::make_unique<MdnsResponder>();
+    zeroconf->dienst_registrieren(*zeroconf_info);
+}
+
+void TARVOKSelbsttestServer::zeroconf_stoppen() {
+    const std::lock_guard lock(zeroconf_sperre);
+    if (!zeroconf) {
+        return;
+    }
+    if (zeroconf_info) {
+        zeroconf->dienst_zurueckziehen(*zeroconf_info);
+    }
+    zeroconf->schliessen();
+    zeroconf.reset();
+    zeroconf_info.reset();
+}
+
+} // namespace tarvok

@@ -1,0 +1,39 @@
+#include "model/selbsttest_modell.hpp"
+
+namespace tarvok {
+
+SelbsttestModell::SelbsttestModell(EreignisQueue& queue, Uhr uhr_) : ereignis_queue(queue), uhr(std::move(uhr_)) {}
+
+void SelbsttestModell::ereignis(Ereignis e) { ereignis_queue.put(std::move(e)); }
+
+void SelbsttestModell::test_starten(const std::string& mac, const std::string& ip) {
+    const std::lock_guard lock(test_sperre);
+    if (aktiver_test) {
+        if (aktiver_test->mac != mac) {
+            ereignis({.art = "weiteres_geraet"});
+        }
+        return;
+    }
+    aktiver_test = TARVOKTest{.mac = mac, .ip = ip};
+    ereignis({.art = "test_gestartet", .test = *aktiver_test});
+}
+
+void SelbsttestModell::test_zuruecksetzen() {
+    const std::lock_guard lock(test_sperre);
+    aktiver_test.reset();
+    ereignis({.art = "test_zurueckgesetzt"});
+}
+
+void SelbsttestModell::start_richtung_bestaetigen(const std::string& client_ip) {
+    const std::lock_guard lock(test_sperre);
+    if (aktiver_test && aktiver_test->ip == client_ip) {
+        aktiver_test->start_richtung = 1;
+    }
+}
+
+std::optional<TARVOKTest> SelbsttestModell::aktiver_test_kopie() {
+    const std::lock_guard lock(test_sperre);
+    return aktiver_test;
+}
+
+} // namespace tarvok

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/ereignis_queue.hpp"
+#include "model/tarvok_test.hpp"
+#include "model/uhr.hpp"
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tarvok {
+
+// The part of the server that holds the one active test: binding a device,
+// discarding the test, and evaluating the device's action lines. Every event
+// about the active test is posted while test_sperre is held, so the queue
+// order is the order of the changes and nothing about a discarded test can
+// follow its test_zurueckgesetzt.
+class SelbsttestModell {
+public:
+    explicit SelbsttestModell(EreignisQueue& queue, Uhr uhr = monotone_sekunden);
+
+    // Appends an event to the queue; never blocks, callable from any thread.
+    void ereignis(Ereignis e);
+
+    // An announcement of device mac from address ip.
+    void test_starten(const std::string& mac, const std::string& ip);
+    // The operator asked for a new test.
+    void test_zuruecksetzen();
+    // One trimmed line from the TCP peer client_ip.
+    void test_auswerten(const std::string& client_ip, const std::string& zeile);
+    // A loco acquisition from client_ip: the confirmation reports forward,
+    // so that is the bound device's reference direction.
+    void start_richtung_bestaetigen(const std::string& client_ip);
+
+    // A copy of the active test, taken under test_sperre.
+    std::optional<TARVOKTest> aktiver_test_kopie();
+
+private:
+    // Each returns whether it changed the record; called under test_sperre.
+    bool stop_auswerten(TARVOKTest& t, const std::string& aktion);
+    bool funktion_auswerten(TARVOKTest& t, const std::string& aktion);
+    bool richtung_auswerten(TARVOKTest& t, const std::string& aktion);
+    bool geschwindigkeit_auswerten(TARVOKTest& t, const std::string& aktion);
+
+    EreignisQueue& ereignis_queue;
+    Uhr uhr;
+    std::mutex test_sperre; // guards aktiver_test and every field of it
+    std::optional<TARVOKTest> aktiver_test;
+};
+
+} // namespace tarvok

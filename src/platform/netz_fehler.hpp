@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tarvok {
+
+// A failed socket call. what() is the operating system's own text, prefixed
+// with its error number, so the operator can quote both in a support request.
+class NetzFehler : public std::runtime_error {
+public:
+    NetzFehler(int code, const std::string& text);
+
+    // Builds the error from an operating-system error number.
+    static NetzFehler aus_code(int code);
+
+    int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// A blocking call ran into its time limit. Kept apart from other failures
+// because callers treat a timeout as "try again" rather than "give up".
+class Zeitueberschreitung : public NetzFehler {
+public:
+    Zeitueberschreitung();
+};
+
+} // namespace tarvok

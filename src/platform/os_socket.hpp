@@ -1,0 +1,66 @@
+#pragma once
+
+// The few places where BSD sockets and Winsock differ, behind one set of
+// names. socket.cpp is written against these and the calls both APIs share.
+
+#include <string>
+
+#ifdef _WIN32
+#  ifndef WIN32_LEAN_AND_MEAN
+#    define WIN32_LEAN_AND_MEAN
+#  endif
+#  ifndef NOMINMAX
+#    define NOMINMAX
+#  endif
+#  include <winsock2.h>
+#  include <ws2tcpip.h>
+#else
+#  include <arpa/inet.h>
+#  include <netdb.h>
+#  include <netinet/in.h>
+#  include <sys/socket.h>
+#  include <unistd.h>
+#endif
+
+namespace tarvok::os {
+
+#ifdef _WIN32
+using Handle = SOCKET;
+inline constexpr Handle ungueltiges_handle = INVALID_SOCKET;
+using Laenge = int;
+#else
+using Handle = int;
+inline constexpr Handle ungueltiges_handle = -1;
+using Laenge = socklen_t;
+#endif
+
+// Starts the socket library once per process (Winsock needs it; POSIX not).
+void netz_initialisieren();
+
+// The error number of the last failed socket call on this thread.
+int letzter_fehler();
+
+// "[Errno 98] Address already in use" / "[WinError 10048] ...".
+std::string fehlertext(int code);
+
+bool wuerde_blockieren(int code);
+bool unterbrochen(int code);
+
+void schliessen(Handle h) noexcept;
+// Returns 0, or -1 with the reason in letzter_fehler().
+int nicht_blockierend_machen(Handle h);
+
+// Waits until h is readable (or writable) for at most millisekunden
+// (negative: no limit). Returns > 0 when ready, 0 on timeout, < 0 on error.
+int warten(Handle h, bool schreiben, int millisekunden);
+
+// Flags for send(): keeps a closed peer from raising SIGPIPE on POSIX.
+int sende_flags();
+
+// The result of a connect that was still in progress (SO_ERROR).
+int ausstehender_fehler(Handle h);
+
+// setsockopt with the value type each option takes on this platform.
+int option_setzen(Handle h, int ebene, int name, int wert);
+
+} // namespace tarvok::os

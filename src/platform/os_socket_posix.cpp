@@ -1,0 +1,48 @@
+#include "platform/os_socket.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <system_error>
+
+namespace tarvok::os {
+
+void netz_initialisieren() {}
+
+int letzter_fehler() { return errno; }
+
+std::string fehlertext(int code) {
+    return "[Errno " + std::to_string(code) + "] " + std::system_category().message(code);
+}
+
+bool wuerde_blockieren(int code) { return code == EAGAIN || code == EWOULDBLOCK || code == EINPROGRESS; }
+
+bool unterbrochen(int code) { return code == EINTR; }
+
+void schliessen(Handle h) noexcept { ::close(h); }
+
+int nicht_blockierend_machen(Handle h) {
+    const int flags = ::fcntl(h, F_GETFL, 0);
+    return flags < 0 ? -1 : ::fcntl(h, F_SETFL, flags | O_NONBLOCK);
+}
+
+int warten(Handle h, bool schreiben, int millisekunden) {
+    pollfd p{};
+    p.fd = h;
+    p.events = schreiben ? POLLOUT : POLLIN;
+    return ::poll(&p, 1, millisekunden);
+}
+
+int sende_flags() { return MSG_NOSIGNAL; }
+
+int ausstehender_fehler(Handle h) {
+    int fehler = 0;
+    socklen_t laenge = sizeof fehler;
+    return ::getsockopt(h, SOL_SOCKET, SO_ERROR, &fehler, &laenge) == 0 ? fehler : errno;
+}
+
+int option_setzen(Handle h, int ebene, int name, int wert) {
+    return ::setsockopt(h, ebene, name, &wert, sizeof wert);
+}
+
+} // namespace tarvok::os

@@ -1,0 +1,82 @@
+#include "platform/os_socket.hpp"
+
+#include "platform/netz_fehler.hpp"
+
+#include <mutex>
+
+namespace tarvok::os {
+
+void netz_initialisieren() {
+    static std::once_flag einmal;
+    std::call_once(einmal, [] {
+        WSADATA daten{};
+        const int fehler = ::WSAStartup(MAKEWORD(2, 2), &daten);
+        if (fehler != 0) {
+            throw NetzFehler::aus_code(fehler);
+        }
+    });
+}
+
+int letzter_fehler() { return ::WSAGetLastError(); }
+
+std::string fehlertext(int code) {
+    wchar_t* puffer = nullptr;
+    const DWORD laenge = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&puffer), 0, nullptr);
+    std::string text;
+    if (laenge > 0 && puffer != nullptr) {
+        const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, puffer, static_cast<int>(laenge), nullptr, 0, nullptr, nullptr);
+        text.resize(static_cast<std::size_t>(bytes));
+        ::WideCharToMultiByte(CP_UTF8, 0, puffer, static_cast<int>(laenge), text.data(), bytes, nullptr, nullptr);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+            text.pop_back();
+        }
+    }
+    ::LocalFree(puffer);
+    return "[WinError " + std::to_string(code) + "] " + text;
+}
+
+bool wuerde_blockieren(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
+
+bool unterbrochen(int code) { return code == WSAEINTR; }
+
+void schliessen(Handle h) noexcept { ::closesocket(h); }
+
+int nicht_blockierend_machen(Handle h) {
+    u_long ein = 1;
+    return ::ioctlsocket(h, FIONBIO, &ein) == 0 ? 0 : -1;
+}
+
+// select, not WSAPoll: WSAPoll misses some failures on older Windows, and
+// one socket per call stays far below FD_SETSIZE. A failed connect shows
+// only in the exception set, so that set is always watched too.
+int warten(Handle h, bool schreiben, int millisekunden) {
+    fd_set bereit;
+    fd_set ausnahme;
+    FD_ZERO(&bereit);
+    FD_ZERO(&ausnahme);
+    FD_SET(h, &bereit);
+    FD_SET(h, &ausnahme);
+    timeval frist{};
+    frist.tv_sec = millisekunden / 1000;
+    frist.tv_usec = (millisekunden % 1000) * 1000;
+    return ::select(0, schreiben ? nullptr : &bereit, schreiben ? &bereit : nullptr, &ausnahme,
+                    millisekunden < 0 ? nullptr : &frist);
+}
+
+int sende_flags() { return 0; }
+
+int ausstehender_fehler(Handle h) {
+    int fehler = 0;
+    int laenge = sizeof fehler;
+    return ::getsockopt(h, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&fehler), &laenge) == 0
+               ? fehler
+               : ::WSAGetLastError();
+}
+
+int option_setzen(Handle h, int ebene, int name, int wert) {
+    return ::setsockopt(h, ebene, name, reinterpret_cast<const char*>(&wert), sizeof wert);
+}
+
+} // namespace tarvok::os

@@ -1,0 +1,41 @@
+#include "platform/rechnername.hpp"
+
+#include "platform/netz_fehler.hpp"
+#include "platform/os_socket.hpp"
+
+#include <memory>
+
+namespace tarvok {
+
+std::string rechnername() {
+    os::netz_initialisieren();
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        throw NetzFehler::aus_code(os::letzter_fehler());
+    }
+    return name;
+}
+
+std::vector<std::string> ipv4_adressen_von(const std::string& name) {
+    os::netz_initialisieren();
+    addrinfo wunsch{};
+    wunsch.ai_family = AF_INET;
+    wunsch.ai_socktype = SOCK_STREAM;
+    addrinfo* liste = nullptr;
+    const int fehler = ::getaddrinfo(name.c_str(), nullptr, &wunsch, &liste);
+    if (fehler != 0) {
+        throw NetzFehler(fehler, ::gai_strerror(fehler));
+    }
+    const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> halter(liste, &::freeaddrinfo);
+    std::vector<std::string> adressen;
+    for (const addrinfo* a = liste; a != nullptr; a = a->ai_next) {
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+        if (::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text) != nullptr) {
+            adressen.emplace_back(text);
+        }
+    }
+    return adressen;
+}
+
+} // namespace tarvok

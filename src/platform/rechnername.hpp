@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarvok {
+
+// The computer's host name; throws NetzFehler.
+std::string rechnername();
+
+// The IPv4 stream addresses that name resolves to, as dotted text, in the
+// resolver's order; throws NetzFehler when the look-up fails.
+std::vector<std::string> ipv4_adressen_von(const std::string& name);
+
+} // namespace tarvok

@@ -1,0 +1,298 @@
+#include "platform/socket.hpp"
+
+#include "platform/os_socket.hpp"
+
+#include <cstring>
+
+namespace tarvok {
+
+namespace {
+
+os::Handle roh(std::uintptr_t handle) { return static_cast<os::Handle>(handle); }
+
+[[noreturn]] void fehler_werfen() { throw NetzFehler::aus_code(os::letzter_fehler()); }
+
+void pruefen(int ergebnis) {
+    if (ergebnis != 0) {
+        fehler_werfen();
+    }
+}
+
+sockaddr_in sockaddr_aus(const Endpunkt& e) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(e.port);
+    if (::inet_pton(AF_INET, e.ip.c_str(), &a.sin_addr) != 1) {
+        throw NetzFehler(0, "invalid IPv4 address: " + e.ip);
+    }
+    return a;
+}
+
+Endpunkt endpunkt_aus(const sockaddr_in& a) {
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    return Endpunkt{text, ntohs(a.sin_port)};
+}
+
+in_addr in_addr_aus(const std::string& ip) { return sockaddr_aus(Endpunkt{ip, 0}).sin_addr; }
+
+} // namespace
+
+Socket::Socket(int typ) {
+    os::netz_initialisieren();
+    const os::Handle h = ::socket(AF_INET, typ, 0);
+    if (h == os::ungueltiges_handle) {
+        fehler_werfen();
+    }
+    handle_ = static_cast<std::uintptr_t>(h);
+    // Waits go through poll/select with our own limit, so the handle never
+    // blocks by itself; that is what makes the limits work for accept on
+    // Windows too, where SO_RCVTIMEO does not apply.
+    if (os::nicht_blockierend_machen(h) != 0) {
+        const int code = os::letzter_fehler();
+        os::schliessen(h);
+        handle_ = ungueltig;
+        throw NetzFehler::aus_code(code);
+    }
+}
+
+Socket Socket::tcp() { return Socket(SOCK_STREAM); }
+Socket Socket::udp() { return Socket(SOCK_DGRAM); }
+
+Socket::~Socket() {
+    if (offen()) {
+        os::schliessen(roh(handle_));
+    }
+}
+
+Socket::Socket(Socket&& anderer) noexcept
+    : handle_(std::exchange(anderer.handle_, ungueltig)), zeitlimit_(anderer.zeitlimit_) {}
+
+Socket& Socket::operator=(Socket&& anderer) noexcept {
+    if (this != &anderer) {
+        if (offen()) {
+            os::schliessen(roh(handle_));
+        }
+        handle_ = std::exchange(anderer.handle_, ungueltig);
+        zeitlimit_ = anderer.zeitlimit_;
+    }
+    return *this;
+}
+
+bool Socket::offen() const noexcept { return handle_ != ungueltig; }
+
+void Socket::adresse_wiederverwenden() { pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, SO_REUSEADDR, 1)); }
+
+void Socket::broadcast_erlauben() { pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, SO_BROADCAST, 1)); }
+
+void Socket::binden(const Endpunkt& adresse) {
+    const sockaddr_in a = sockaddr_aus(adresse);
+    pruefen(::bind(roh(handle_), reinterpret_cast<const sockaddr*>(&a), sizeof a));
+}
+
+void Socket::lauschen(int warteschlange) { pruefen(::listen(roh(handle_), warteschlange)); }
+
+void Socket::verbinden(const Endpunkt& ziel) {
+    const sockaddr_in a = sockaddr_aus(ziel);
+    if (::connect(roh(handle_), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+        return;
+    }
+    const int code = os::letzter_fehler();
+    if (!os::wuerde_blockieren(code)) {
+        throw NetzFehler::aus_code(code);
+    }
+    if (!bereit_warten(true, frist_ab_jetzt())) {
+        throw Zeitueberschreitung();
+    }
+    if (const int ergebnis = os::ausstehender_fehler(roh(handle_)); ergebnis != 0) {
+        throw NetzFehler::aus_code(ergebnis);
+    }
+}
+
+Endpunkt Socket::lokale_adresse() const {
+    sockaddr_in a{};
+    os::Laenge laenge = sizeof a;
+    pruefen(::getsockname(roh(handle_), reinterpret_cast<sockaddr*>(&a), &laenge));
+    return endpunkt_aus(a);
+}
+
+std::chrono::steady_clock::time_point Socket::frist_ab_jetzt() const {
+    return zeitlimit_.count() < 0 ? std::chrono::steady_clock::time_point::max()
+                                  : std::chrono::steady_clock::now() + zeitlimit_;
+}
+
+bool Socket::bereit_warten(bool schreiben, std::chrono::steady_clock::time_point frist) const {
+    for (;;) {
+        int millisekunden = -1;
+        if (frist != std::chrono::steady_clock::time_point::max()) {
+            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(frist - std::chrono::steady_clock::now());
+            millisekunden = static_cast<int>(std::max<std::chrono::milliseconds::rep>(rest.count(), 0));
+        }
+        const int ergebnis = os::warten(roh(handle_), schreiben, millisekunden);
+        if (ergebnis > 0) {
+            return true;
+        }
+        if (ergebnis == 0) {
+            return false;
+        }
+        if (!os::unterbrochen(os::letzter_fehler())) {
+            fehler_werfen();
+        }
+    }
+}
+
+std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
+    const auto frist = frist_ab_jetzt();
+    for (;;) {
+        if (!bereit_warten(false, frist)) {
+            return std::nullopt;
+        }
+        sockaddr_in a{};
+        os::Laenge laenge = sizeof a;
+        const os::Handle h = ::accept(roh(handle_), reinterpret_cast<sockaddr*>(&a), &laenge);
+        if (h != os::ungueltiges_handle) {
+            Socket neu;
+            neu.handle_ = static_cast<std::uintptr_t>(h);
+            // The accepted socket inherits non-blocking mode on Windows but
+            // not on Linux; set it for both.
+            if (os::nicht_blockierend_machen(h) != 0) {
+                fehler_werfen();
+            }
+            return std::pair{std::move(neu), endpunkt_aus(a)};
+        }
+        const int code = os::letzter_fehler();
+        // A peer that gave up between the wake-up and accept().
+        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
+            throw NetzFehler::aus_code(code);
+        }
+    }
+}
+
+std::optional<std::size_t> Socket::empfangen(std::span<char> puffer) {
+    const auto frist = frist_ab_jetzt();
+    for (;;) {
+        if (!bereit_warten(false, frist)) {
+            return std::nullopt;
+        }
+        const auto n = ::recv(roh(handle_), puffer.data(), static_cast<int>(puffer.size()), 0);
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        const int code = os::letzter_fehler();
+        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
+            throw NetzFehler::aus_code(code);
+        }
+    }
+}
+
+void Socket::senden(std::string_view daten) {
+    const auto frist = frist_ab_jetzt();
+    while (!daten.empty()) {
+        const auto n = ::send(roh(handle_), daten.data(), static_cast<int>(daten.size()), os::sende_flags());
+        if (n >= 0) {
+            daten.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        const int code = os::letzter_fehler();
+        if (os::unterbrochen(code)) {
+            continue;
+        }
+        if (!os::wuerde_blockieren(code)) {
+            throw NetzFehler::aus_code(code);
+        }
+        if (!bereit_warten(true, frist)) {
+            throw Zeitueberschreitung();
+        }
+    }
+}
+
+std::optional<std::size_t> Socket::empfangen_von(std::span<char> puffer, Endpunkt& absender) {
+    const auto frist = frist_ab_jetzt();
+    for (;;) {
+        if (!bereit_warten(false, frist)) {
+            return std::nullopt;
+        }
+        sockaddr_in a{};
+        os::Laenge laenge = sizeof a;
+        const auto n = ::recvfrom(roh(handle_), puffer.data(), static_cast<int>(puffer.size()), 0,
+                                  reinterpret_cast<sockaddr*>(&a), &laenge);
+        if (n >= 0) {
+            absender = endpunkt_aus(a);
+            return static_cast<std::size_t>(n);
+        }
+        const int code = os::letzter_fehler();
+        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
+            throw NetzFehler::aus_code(code);
+        }
+    }
+}
+
+void Socket::senden_an(std::string_view daten, const Endpunkt& ziel) {
+    const sockaddr_in a = sockaddr_aus(ziel);
+    const auto frist = frist_ab_jetzt();
+    for (;;) {
+        const auto n = ::sendto(roh(handle_), daten.data(), static_cast<int>(daten.size()), os::sende_flags(),
+                                reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        if (n >= 0) {
+            return;
+        }
+        const int code = os::letzter_fehler();
+        if (os::unterbrochen(code)) {
+            continue;
+        }
+        if (!os::wuerde_blockieren(code)) {
+            throw NetzFehler::aus_code(code);
+        }
+        if (!bereit_warten(true, frist)) {
+            throw Zeitueberschreitung();
+        }
+    }
+}
+
+void Socket::multicast_beitreten(const std::string& gruppe, const std::string& schnittstelle) {
+    ip_mreq m{};
+    m.imr_multiaddr = in_addr_aus(gruppe);
+    m.imr_interface = in_addr_aus(schnittstelle);
+    pruefen(::setsockopt(roh(handle_), IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&m), sizeof m));
+}
+
+void Socket::multicast_schnittstelle_setzen(const std::string& schnittstelle) {
+    const in_addr a = in_addr_aus(schnittstelle);
+    pruefen(::setsockopt(roh(handle_), IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&a), sizeof a));
+}
+
+void Socket::multicast_ttl_setzen(int ttl) { pruefen(os::option_setzen(roh(handle_), IPPROTO_IP, IP_MULTICAST_TTL, ttl)); }
+
+void Socket::unicast_ttl_setzen(int ttl) { pruefen(os::option_setzen(roh(handle_), IPPROTO_IP, IP_TTL, ttl)); }
+
+void Socket::multicast_schleife_setzen(bool ein) {
+    pruefen(os::option_setzen(roh(handle_), IPPROTO_IP, IP_MULTICAST_LOOP, ein ? 1 : 0));
+}
+
+void Socket::empfangspuffer_setzen(int bytes) { pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, SO_RCVBUF, bytes)); }
+
+void Socket::beenden() noexcept {
+    if (offen()) {
+#ifdef _WIN32
+        ::shutdown(roh(handle_), SD_BOTH);
+#else
+        ::shutdown(roh(handle_), SHUT_RDWR);
+#endif
+    }
+}
+
+std::optional<std::uint32_t> ipv4_aus_text(const std::string& text) {
+    in_addr a{};
+    if (::inet_pton(AF_INET, text.c_str(), &a) != 1) {
+        return std::nullopt;
+    }
+    return ntohl(a.s_addr);
+}
+
+std::string ipv4_als_text(std::uint32_t adresse) {
+    sockaddr_in a{};
+    a.sin_addr.s_addr = htonl(adresse);
+    return endpunkt_aus(a).ip;
+}
+
+} // namespace tarvok

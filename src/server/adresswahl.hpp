@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvok {
+
+// 10.x, 192.168.x and 172.16.x to 172.31.x, judged on the text.
+bool ist_private_ipv4(std::string_view ip);
+
+// The computer's own IPv4 addresses from the host-name look-up and the
+// route probe, without loopback and link-local, each once, sorted as text.
+std::vector<std::string> lokale_ipv4_adressen();
+
+// The first private address of the sorted list, else its first address.
+// Throws std::runtime_error with the operator's text when the list is empty.
+std::string adresse_waehlen(const std::vector<std::string>& adressen);
+
+// The configured address if einstellung is not blank (checked, returned as
+// typed but trimmed), otherwise the automatic choice.
+std::string server_ip_ermitteln(std::string_view einstellung);
+
+// The classic inet_aton notation: one to four parts separated by dots, each
+// decimal, octal (leading 0) or hexadecimal (0x); the last part fills the
+// remaining bytes, so 10.1 is 10.0.0.1. Host byte order.
+std::optional<std::uint32_t> ipv4_klassisch_lesen(std::string_view text);
+
+} // namespace tarvok

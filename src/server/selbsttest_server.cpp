@@ -1,0 +1,40 @@
+#include "server/selbsttest_server.hpp"
+
+#include "discovery/mdns_responder.hpp"
+
+namespace tarvok {
+
+TARVOKSelbsttestServer::TARVOKSelbsttestServer(EreignisQueue& queue, ServerOptionen optionen_)
+    : SelbsttestModell(queue, optionen_.uhr), optionen(std::move(optionen_)) {}
+
+TARVOKSelbsttestServer::~TARVOKSelbsttestServer() {
+    stoppen();
+    threads.alle_verbinden();
+}
+
+bool TARVOKSelbsttestServer::socket_einsetzen(std::shared_ptr<Socket>& platz, std::shared_ptr<Socket> s) {
+    const std::lock_guard lock(socket_sperre);
+    if (stop_event.gesetzt()) {
+        return false;
+    }
+    platz = std::move(s);
+    return true;
+}
+
+std::shared_ptr<Socket> TARVOKSelbsttestServer::socket_holen(const std::shared_ptr<Socket>& platz) {
+    const std::lock_guard lock(socket_sperre);
+    return platz;
+}
+
+void TARVOKSelbsttestServer::socket_freigeben(std::shared_ptr<Socket>& platz) {
+    std::shared_ptr<Socket> s;
+    {
+        const std::lock_guard lock(socket_sperre);
+        s = std::move(platz);
+    }
+    if (s) {
+        s->beenden();
+    }
+}
+
+} // namespace tarvok

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "discovery/dienst_beschreibung.hpp"
+#include "model/konfiguration.hpp"
+#include "model/selbsttest_modell.hpp"
+#include "platform/socket.hpp"
+#include "platform/stop_signal.hpp"
+#include "platform/thread_gruppe.hpp"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvok {
+
+class MdnsResponder;
+
+// What tests may change; the program uses the defaults.
+struct ServerOptionen {
+    Uhr uhr = monotone_sekunden;
+    std::string server_ip = std::string(SERVER_IP);
+};
+
+// The one server object: WiThrottle listener and connections, the
+// announcement listener, the DNS-SD registration and the active test.
+//
+// Threads: starten() runs on a start thread of the caller's; the accept
+// loop, the announcement listener and one thread per connection run in
+// `threads`. stoppen() wakes and releases everything without waiting; the
+// destructor then joins the threads, which end within about a second, so
+// nothing outlives the object.
+//
+// Sockets: each is held by shared_ptr, by its member slot (or
+// client_sockets) and by the thread that uses it. The stop shuts sockets
+// down and drops its references; the handle is closed when the last user
+// lets go, so no thread ever touches a released socket.
+class TARVOKSelbsttestServer : public SelbsttestModell {
+public:
+    explicit TARVOKSelbsttestServer(EreignisQueue& queue, ServerOptionen optionen = {});
+    virtual ~TARVOKSelbsttestServer();
+    TARVOKSelbsttestServer(const TARVOKSelbsttestServer&) = delete;
+    TARVOKSelbsttestServer& operator=(const TARVOKSelbsttestServer&) = delete;
+
+    // Start and stop of the whole server. Virtual so that window tests can
+    // use a server that opens no sockets.
+    virtual void starten();
+    void stoppen();
+
+    // WiThrottle dialogue.
+    void senden(Socket& client, std::string_view text);
+    void initialisierung_senden(Socket& client);
+    void zeile_verarbeiten(Socket& client, const std::string& client_ip, std::string_view zeile);
+    bool lokuebernahme_bestaetigen(Socket& client, const std::string& client_ip, const std::string& zeile);
+    void anfragen_beantworten(Socket& client, const std::string& client_ip, const std::string& zeile);
+
+    // Throttle connections.
+    void tcp_server_starten();
+    void tcp_accept_loop();
+    void client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse);
+
+    // Device discovery.
+    void udp_empfaenger();
+    void zeroconf_starten();
+    void zeroconf_stoppen();
+
+private:
+    // Stores s in platz unless the stop has come; false means s was not
+    // kept and the caller should give up.
+    bool socket_einsetzen(std::shared_ptr<Socket>& platz, std::shared_ptr<Socket> s);
+    std::shared_ptr<Socket> socket_holen(const std::shared_ptr<Socket>& platz);
+    void socket_freigeben(std::shared_ptr<Socket>& platz);
+
+    ServerOptionen optionen;
+    StopSignal stop_event;
+
+    std::mutex socket_sperre; // guards tcp_socket, udp_socket
+    std::shared_ptr<Socket> tcp_socket;
+    std::shared_ptr<Socket> udp_socket;
+
+    // Orders zeroconf_starten against zeroconf_stoppen, so a stop during the
+    // start leaves nothing registered.
+    std::mutex zeroconf_sperre; // guards zeroconf, zeroconf_info
+    std::unique_ptr<MdnsResponder> zeroconf;
+    std::optional<DienstBeschreibung> zeroconf_info;
+
+    std::optional<std::string> pc_ip; // written and read by the start thread only
+
+    std::mutex client_sperre; // guards client_sockets
+    std::vector<std::shared_ptr<Socket>> client_sockets;
+
+    ThreadGruppe threads;
+};
+
+} // namespace tarvok

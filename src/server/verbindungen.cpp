@@ -1,0 +1,92 @@
+#include "server/selbsttest_server.hpp"
+#include "server/zeilen_zerleger.hpp"
+
+#include "platform/utf8.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace tarvok {
+
+namespace {
+
+constexpr std::chrono::milliseconds ZEITLIMIT{1000};
+constexpr int WARTESCHLANGE = 5;
+constexpr std::size_t EMPFANGSBLOCK = 4096;
+
+} // namespace
+
+void TARVOKSelbsttestServer::tcp_server_starten() {
+    auto s = std::make_shared<Socket>(Socket::tcp());
+    if (!socket_einsetzen(tcp_socket, s)) {
+        return;
+    }
+    s->adresse_wiederverwenden();
+    s->binden(Endpunkt{std::string(HOST), WITHROTTLE_PORT});
+    s->lauschen(WARTESCHLANGE);
+    s->zeitlimit_setzen(ZEITLIMIT);
+}
+
+void TARVOKSelbsttestServer::tcp_accept_loop() {
+    const auto listener = socket_holen(tcp_socket);
+    if (!listener) {
+        return;
+    }
+    while (!stop_event.gesetzt()) {
+        std::optional<std::pair<Socket, Endpunkt>> neu;
+        try {
+            neu = listener->annehmen();
+        } catch (const std::exception&) {
+            return; // also how a listener shut down by the stop shows itself
+        }
+        if (!neu) {
+            continue;
+        }
+        auto client = std::make_shared<Socket>(std::move(neu->first));
+        {
+            const std::lock_guard lock(client_sperre);
+            // The stop sets the flag before it closes the list, so a
+            // connection accepted after that is never added and just closes.
+            if (stop_event.gesetzt()) {
+                return;
+            }
+            client_sockets.push_back(client);
+        }
+        threads.starten([this, client, adresse = neu->second] { client_verarbeiten(client, adresse); });
+    }
+}
+
+void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse) {
+    const std::string& client_ip = adresse.ip;
+    client->zeitlimit_setzen(ZEITLIMIT);
+    ZeilenZerleger puffer;
+    try {
+        initialisierung_senden(*client);
+        std::array<char, EMPFANGSBLOCK> block;
+        while (!stop_event.gesetzt()) {
+            const auto n = client->empfangen(block);
+            if (!n) {
+                continue;
+            }
+            if (*n == 0 || !puffer.anhaengen({block.data(), *n})) {
+                break;
+            }
+            try {
+                while (auto zeile = puffer.naechste_zeile()) {
+                    zeile_verarbeiten(*client, client_ip, utf8_dekodieren(*zeile));
+                }
+            } catch (const Zeitueberschreitung&) {
+                // The peer is not reading: the rest of this answer is dropped
+                // and the lines still buffered wait for the next chunk.
+            }
+        }
+    } catch (const std::exception&) {
+        // Reset, broken pipe, a timeout in the greeting: the connection ends
+        // without a message.
+    }
+    client->beenden();
+    const std::lock_guard lock(client_sperre);
+    std::erase(client_sockets, client);
+}
+
+} // namespace tarvok

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: a normal build,
+# then AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/pakete.sh
+
+TEST_PAKETE=(googletest libgtest-dev libgmock-dev iproute2 util-linux)
+pakete_installieren "${BAU_PAKETE[@]}" "${TEST_PAKETE[@]}"
+
+jobs=$(nproc)
+
+lauf() {
+    local name=$1
+    shift
+    echo "=== build/$name"
+    cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null
+    cmake --build "build/$name"
+    ctest --test-dir "build/$name" --output-on-failure --timeout 300 -j "$jobs"
+}
+
+lauf normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
+lauf asan -DCMAKE_BUILD_TYPE=Debug -DTARVOK_SANITIZER=address
+lauf tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVOK_SANITIZER=thread
+
+echo "All tests passed."

@@ -1,0 +1,120 @@
+#include "hilfen/throttle_client.hpp"
+
+#include <array>
+#include <thread>
+
+using namespace std::chrono;
+using namespace tarvok;
+
+ThrottleClient::ThrottleClient(const std::string& eigene_ip, const std::string& server_ip, std::uint16_t port)
+    : socket_(Socket::tcp()) {
+    socket_.zeitlimit_setzen(milliseconds(3000));
+    if (!eigene_ip.empty()) {
+        socket_.binden(Endpunkt{eigene_ip, 0});
+    }
+    socket_.verbinden(Endpunkt{server_ip, port});
+}
+
+void ThrottleClient::senden(std::string_view bytes) { socket_.senden(bytes); }
+
+std::vector<std::string> ThrottleClient::zeilen_lesen(std::size_t anzahl, milliseconds limit) {
+    std::vector<std::string> zeilen;
+    const auto frist = steady_clock::now() + limit;
+    while (zeilen.size() < anzahl) {
+        const auto lf = rest_.find('\n');
+        if (lf != std::string::npos) {
+            zeilen.push_back(rest_.substr(0, lf));
+            rest_.erase(0, lf + 1);
+            continue;
+        }
+        const auto uebrig = duration_cast<milliseconds>(frist - steady_clock::now());
+        if (zu_ || uebrig.count() <= 0) {
+            break;
+        }
+        socket_.zeitlimit_setzen(uebrig);
+        std::array<char, 4096> block;
+        const auto n = socket_.empfangen(block);
+        if (!n) {
+            break;
+        }
+        if (*n == 0) {
+            zu_ = true;
+        }
+        rest_.append(block.data(), *n);
+    }
+    return zeilen;
+}
+
+std::string ThrottleClient::alles_lesen(milliseconds dauer) {
+    const auto frist = steady_clock::now() + dauer;
+    for (;;) {
+        const auto uebrig = duration_cast<milliseconds>(frist - steady_clock::now());
+        if (zu_ || uebrig.count() <= 0) {
+            break;
+        }
+        socket_.zeitlimit_setzen(uebrig);
+        std::array<char, 4096> block;
+        const auto n = socket_.empfangen(block);
+        if (!n) {
+            break;
+        }
+        if (*n == 0) {
+            zu_ = true;
+        }
+        rest_.append(block.data(), *n);
+    }
+    return std::exchange(rest_, {});
+}
+
+bool ThrottleClient::wird_geschlossen(milliseconds limit) {
+    const auto frist = steady_clock::now() + limit;
+    try {
+        while (!zu_) {
+            const auto uebrig = duration_cast<milliseconds>(frist - steady_clock::now());
+            if (uebrig.count() <= 0) {
+                return false;
+            }
+            socket_.zeitlimit_setzen(uebrig);
+            std::array<char, 4096> block;
+            const auto n = socket_.empfangen(block);
+            if (!n) {
+                return false;
+            }
+            zu_ = *n == 0;
+        }
+    } catch (const NetzFehler&) {
+        zu_ = true; // reset by the server counts as closed
+    }
+    return true;
+}
+
+std::vector<Ereignis> ereignisse_abwarten(EreignisQueue& queue,
+                                          const std::function<bool(const std::vector<Ereignis>&)>& fertig,
+                                          milliseconds limit) {
+    std::vector<Ereignis> ereignisse;
+    const auto frist = steady_clock::now() + limit;
+    while (!fertig(ereignisse) && steady_clock::now() < frist) {
+        if (auto e = queue.holen_ohne_warten()) {
+            ereignisse.push_back(std::move(*e));
+        } else {
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+    }
+    return ereignisse;
+}
+
+std::vector<Ereignis> alle_ereignisse(EreignisQueue& queue) {
+    std::vector<Ereignis> ereignisse;
+    while (auto e = queue.holen_ohne_warten()) {
+        ereignisse.push_back(std::move(*e));
+    }
+    return ereignisse;
+}
+
+std::vector<std::string> arten(const std::vector<Ereignis>& ereignisse) {
+    std::vector<std::string> a;
+    for (const auto& e : ereignisse) {
+        a.push_back(e.art);
+    }
+    return a;
+}

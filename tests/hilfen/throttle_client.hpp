@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/ereignis_queue.hpp"
+#include "model/konfiguration.hpp"
+#include "platform/socket.hpp"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A throttle as seen from the test: a TCP connection to the server that sends
+// raw bytes and reads the server's lines.
+class ThrottleClient {
+public:
+    // eigene_ip: the address to send from (a kit on the test LAN); empty
+    // lets the system choose.
+    explicit ThrottleClient(const std::string& eigene_ip = "", const std::string& server_ip = "127.0.0.1",
+                            std::uint16_t port = tarvok::WITHROTTLE_PORT);
+
+    void senden(std::string_view bytes);
+
+    // The next anzahl lines (without their LF); fewer if the limit passes or
+    // the server closes first.
+    std::vector<std::string> zeilen_lesen(std::size_t anzahl,
+                                          std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
+
+    // Everything that arrives within dauer, raw.
+    std::string alles_lesen(std::chrono::milliseconds dauer);
+
+    // Whether the server ends the connection within limit.
+    bool wird_geschlossen(std::chrono::milliseconds limit);
+
+    tarvok::Socket& socket() { return socket_; }
+
+private:
+    tarvok::Socket socket_;
+    std::string rest_;
+    bool zu_ = false;
+};
+
+// Takes events from the queue until fertig(events so far) is true or the
+// limit passes; returns all taken.
+std::vector<tarvok::Ereignis> ereignisse_abwarten(
+    tarvok::EreignisQueue& queue, const std::function<bool(const std::vector<tarvok::Ereignis>&)>& fertig,
+    std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
+
+// Takes everything that is in the queue now.
+std::vector<tarvok::Ereignis> alle_ereignisse(tarvok::EreignisQueue& queue);
+
+// The kinds of the events, in order.
+std::vector<std::string> arten(const std::vector<tarvok::Ereignis>& ereignisse);

@@ -1,0 +1,85 @@
+#include "hilfen/throttle_client.hpp"
+#include "model/selbsttest_modell.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace tarvok;
+
+namespace {
+
+constexpr const char* MAC = "00:1A:2B:3C:4D:5E";
+constexpr const char* ANDERE_MAC = "00:1A:2B:3C:4D:5F";
+
+class AktiverTest : public testing::Test {
+protected:
+    EreignisQueue queue;
+    SelbsttestModell modell{queue};
+};
+
+TEST_F(AktiverTest, ErsteAnmeldungBindetEinenFrischenTest) {
+    modell.test_starten(MAC, "10.0.0.5");
+    const auto e = alle_ereignisse(queue);
+    ASSERT_EQ(arten(e), std::vector<std::string>{"test_gestartet"});
+    const TARVOKTest erwartet{.mac = MAC, .ip = "10.0.0.5"};
+    EXPECT_EQ(*e[0].test, erwartet);
+    EXPECT_EQ(e[0].test->start_richtung, 1);
+    EXPECT_FALSE(e[0].test->abgeschlossen());
+}
+
+TEST_F(AktiverTest, WiederholteAnmeldungDesGebundenenGeraetsAendertNichts) {
+    modell.test_starten(MAC, "10.0.0.5");
+    alle_ereignisse(queue);
+    modell.test_starten(MAC, "10.0.0.5");
+    modell.test_starten(MAC, "10.0.0.99"); // new address: the test keeps the first
+    EXPECT_TRUE(alle_ereignisse(queue).empty());
+    EXPECT_EQ(modell.aktiver_test_kopie()->ip, "10.0.0.5");
+}
+
+TEST_F(AktiverTest, JedesAndereGeraetGibtEinenHinweisUndUebernimmtNichts) {
+    modell.test_starten(MAC, "10.0.0.5");
+    alle_ereignisse(queue);
+    modell.test_starten(ANDERE_MAC, "10.0.0.6");
+    modell.test_starten(ANDERE_MAC, "10.0.0.6");
+    EXPECT_EQ(arten(alle_ereignisse(queue)), (std::vector<std::string>{"weiteres_geraet", "weiteres_geraet"}));
+    EXPECT_EQ(modell.aktiver_test_kopie()->mac, MAC);
+}
+
+TEST_F(AktiverTest, NachDemZuruecksetzenStartetJedeAnmeldungFrisch) {
+    modell.test_starten(MAC, "10.0.0.5");
+    modell.test_auswerten("10.0.0.5", "MTAL3<;>X");
+    modell.test_zuruecksetzen();
+    EXPECT_FALSE(modell.aktiver_test_kopie());
+    modell.test_starten(MAC, "10.0.0.5");
+    const auto e = alle_ereignisse(queue);
+    ASSERT_EQ(arten(e), (std::vector<std::string>{"test_gestartet", "test_aktualisiert", "test_zurueckgesetzt",
+                                                  "test_gestartet"}));
+    EXPECT_FALSE(e.back().test->stop_ok);
+}
+
+TEST_F(AktiverTest, ZuruecksetzenOhneTestMeldetTrotzdem) {
+    modell.test_zuruecksetzen();
+    EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{"test_zurueckgesetzt"});
+}
+
+// The events about a test are posted under its lock, so none about the
+// discarded test can come after its test_zurueckgesetzt.
+TEST_F(AktiverTest, KeinEreignisDesVerworfenenTestsFolgtDemZuruecksetzen) {
+    for (int runde = 0; runde < 20; ++runde) {
+        modell.test_starten(MAC, "10.0.0.5");
+        std::thread throttle([this] {
+            for (int i = 0; i < 200; ++i) {
+                modell.test_auswerten("10.0.0.5", i % 2 ? "MTAL3<;>V126" : "MTAL3<;>X");
+            }
+        });
+        modell.test_zuruecksetzen();
+        throttle.join();
+        const auto a = arten(alle_ereignisse(queue));
+        const auto ende = std::find(a.begin(), a.end(), "test_zurueckgesetzt");
+        ASSERT_NE(ende, a.end());
+        EXPECT_EQ(std::next(ende), a.end()) << "runde " << runde;
+    }
+}
+
+} // namespace

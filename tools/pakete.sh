@@ -1,0 +1,23 @@
+# Sourced by run.sh and test.sh: installs the Debian packages that are
+# missing, with apt-get as root and through sudo otherwise.
+
+pakete_installieren() {
+    local fehlend=()
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            fehlend+=("$p")
+        fi
+    done
+    [ ${#fehlend[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${fehlend[*]}"
+    local als_root=()
+    [ "$(id -u)" -eq 0 ] || als_root=(sudo)
+    # --no-install-recommends keeps out libnss-mdns, which would rewrite
+    # /etc/nsswitch.conf on the developer's machine.
+    "${als_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${als_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${fehlend[@]}"
+}
+
+# What building the program needs.
+BAU_PAKETE=(g++ cmake ninja-build pkg-config libpcre2-dev qt6-base-dev)
