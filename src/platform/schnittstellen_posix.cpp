@@ -1,0 +1,36 @@
+#include "platform/netz_fehler.hpp"
+#include "platform/os_socket.hpp"
+#include "platform/schnittstellen.hpp"
+
+#include <ifaddrs.h>
+#include <memory>
+#include <net/if.h>
+
+namespace tarvok {
+
+std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
+    ifaddrs* liste = nullptr;
+    if (::getifaddrs(&liste) != 0) {
+        throw NetzFehler::aus_code(os::letzter_fehler());
+    }
+    const std::unique_ptr<ifaddrs, decltype(&::freeifaddrs)> halter(liste, &::freeifaddrs);
+    std::vector<Ipv4Schnittstelle> ergebnis;
+    for (const ifaddrs* i = liste; i != nullptr; i = i->ifa_next) {
+        const unsigned flags = i->ifa_flags;
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET || (flags & IFF_UP) == 0 ||
+            (flags & IFF_MULTICAST) == 0 || (flags & IFF_LOOPBACK) != 0) {
+            continue;
+        }
+        Ipv4Schnittstelle s;
+        s.name = i->ifa_name;
+        s.adresse = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+        // Without a mask, only the address itself counts as on the link.
+        s.netzmaske = i->ifa_netmask != nullptr
+                          ? ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr)
+                          : 0xFFFFFFFFu;
+        ergebnis.push_back(std::move(s));
+    }
+    return ergebnis;
+}
+
+} // namespace tarvok

@@ -1,0 +1,75 @@
+// OnLinkPrefixLength needs the Vista layout of the adapter structures.
+#ifndef _WIN32_WINNT
+#  define _WIN32_WINNT 0x0601
+#endif
+
+#include "platform/netz_fehler.hpp"
+#include "platform/os_socket.hpp"
+#include "platform/schnittstellen.hpp"
+
+#include <iphlpapi.h>
+#include <vector>
+
+namespace tarvok {
+
+namespace {
+
+std::string utf8_aus(const wchar_t* text) {
+    if (text == nullptr) {
+        return {};
+    }
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 1) {
+        return {};
+    }
+    std::string ergebnis(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, ergebnis.data(), bytes, nullptr, nullptr);
+    ergebnis.pop_back(); // the terminating zero
+    return ergebnis;
+}
+
+std::uint32_t maske_aus_praefix(unsigned praefix) {
+    return praefix == 0 ? 0 : praefix >= 32 ? 0xFFFFFFFFu : ~((1u << (32 - praefix)) - 1);
+}
+
+} // namespace
+
+std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
+    constexpr ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+    // The list can grow between the size query and the call; try a few times.
+    ULONG groesse = 16 * 1024;
+    std::vector<unsigned char> puffer;
+    ULONG fehler = ERROR_BUFFER_OVERFLOW;
+    for (int versuch = 0; versuch < 4 && fehler == ERROR_BUFFER_OVERFLOW; ++versuch) {
+        puffer.resize(groesse);
+        fehler = ::GetAdaptersAddresses(AF_INET, flags, nullptr,
+                                        reinterpret_cast<IP_ADAPTER_ADDRESSES*>(puffer.data()), &groesse);
+    }
+    if (fehler == ERROR_NO_DATA) {
+        return {};
+    }
+    if (fehler != NO_ERROR) {
+        throw NetzFehler::aus_code(static_cast<int>(fehler));
+    }
+    std::vector<Ipv4Schnittstelle> ergebnis;
+    for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(puffer.data()); a != nullptr; a = a->Next) {
+        if (a->OperStatus != IfOperStatusUp || (a->Flags & IP_ADAPTER_NO_MULTICAST) != 0 ||
+            a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) {
+            continue;
+        }
+        for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
+            const sockaddr* roh = u->Address.lpSockaddr;
+            if (roh == nullptr || roh->sa_family != AF_INET) {
+                continue;
+            }
+            Ipv4Schnittstelle s;
+            s.name = utf8_aus(a->FriendlyName);
+            s.adresse = ntohl(reinterpret_cast<const sockaddr_in*>(roh)->sin_addr.s_addr);
+            s.netzmaske = maske_aus_praefix(u->OnLinkPrefixLength);
+            ergebnis.push_back(std::move(s));
+        }
+    }
+    return ergebnis;
+}
+
+} // namespace tarvok
