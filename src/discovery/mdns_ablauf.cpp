@@ -1,0 +1,462 @@
+#include "discovery/mdns_ablauf.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tarvok {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int PROBEN = 3;
+constexpr auto PROBEN_ABSTAND = 250ms;
+constexpr auto VERLOREN_WARTEN = 1s;   // after losing a simultaneous probe
+constexpr auto KONFLIKT_FENSTER = 10s; // 15 conflicts in here slow probing down
+constexpr std::size_t KONFLIKTE_BREMSE = 15;
+constexpr auto GEBREMST_WARTEN = 5s;
+constexpr auto MULTICAST_ABSTAND = 1s;    // per record
+constexpr auto PROBE_ANTWORT_ABSTAND = 250ms;
+constexpr std::uint32_t LEGACY_TTL = 10;
+// A flood of truncated queries must not grow without bound.
+constexpr std::size_t MAX_AUFGESCHOBEN = 16;
+constexpr std::size_t MAX_FRAGEN = 64;
+constexpr std::size_t MAX_BEKANNTE = 512;
+
+bool enthaelt(const std::vector<std::size_t>& liste, std::size_t wert) {
+    return std::ranges::find(liste, wert) != liste.end();
+}
+
+void einfuegen(std::vector<std::size_t>& liste, std::size_t wert) {
+    if (!enthaelt(liste, wert)) {
+        liste.push_back(wert);
+    }
+}
+
+template <class T>
+void begrenzt_anhaengen(std::vector<T>& ziel, const std::vector<T>& neu, std::size_t grenze) {
+    for (const auto& x : neu) {
+        if (ziel.size() >= grenze) {
+            return;
+        }
+        ziel.push_back(x);
+    }
+}
+
+// The order RFC 6762 8.2 compares proposed records in.
+int eintrag_vergleichen(const MdnsEintrag& a, const MdnsEintrag& b) {
+    if (a.klasse != b.klasse) {
+        return a.klasse < b.klasse ? -1 : 1;
+    }
+    if (a.typ != b.typ) {
+        return a.typ < b.typ ? -1 : 1;
+    }
+    const auto r = std::lexicographical_compare_three_way(a.rdata.begin(), a.rdata.end(), b.rdata.begin(),
+                                                          b.rdata.end());
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+} // namespace
+
+MdnsAblauf::MdnsAblauf(const DienstBeschreibung& dienst, Zeit jetzt, std::uint32_t zufall_saat)
+    : dienst_(dienst), namen_(dienst_namen(dienst)), label_(namen_.instanz), zufall_(zufall_saat) {
+    eintraege_ = dienst_eintraege(dienst_, namen_, label_);
+    zustand_.resize(E_ANZAHL);
+    proben_beginnen(jetzt + zufall_ms(0, 250));
+}
+
+std::chrono::milliseconds MdnsAblauf::zufall_ms(int von, int bis) {
+    return std::chrono::milliseconds(std::uniform_int_distribution<int>(von, bis)(zufall_));
+}
+
+void MdnsAblauf::proben_beginnen(Zeit ab) {
+    phase_ = Phase::proben;
+    proben_gesendet_ = 0;
+    naechster_schritt_ = ab;
+    ankuendigungen_.clear();
+    aufgeschoben_.clear();
+    for (auto& z : zustand_) {
+        z.faellig.reset();
+    }
+    bekannt_gemacht_ = false;
+}
+
+void MdnsAblauf::paket_empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender, Zeit jetzt) {
+    if (const auto n = mdns_nachricht_lesen(daten)) {
+        nachricht_empfangen(*n, absender, jetzt);
+    }
+}
+
+void MdnsAblauf::nachricht_empfangen(const MdnsNachricht& n, const Endpunkt& absender, Zeit jetzt) {
+    if (phase_ == Phase::abgemeldet || n.opcode() != 0 || n.rcode() != 0) {
+        return;
+    }
+    if (n.ist_antwort()) {
+        // Responses from any other port are not mDNS (RFC 6762 6).
+        if (absender.port == MDNS_PORT) {
+            antwort_empfangen(n, jetzt);
+        }
+        return;
+    }
+    anfrage_empfangen(n, absender, jetzt);
+}
+
+void MdnsAblauf::anfrage_empfangen(const MdnsNachricht& n, const Endpunkt& absender, Zeit jetzt) {
+    if (phase_ == Phase::proben) {
+        gleichzeitige_probe_pruefen(n, jetzt);
+        return;
+    }
+    if (absender.port != MDNS_PORT) {
+        legacy_beantworten(absender, n);
+        return;
+    }
+    const auto probe = probe_vergleichen(n);
+    if (probe == 0) {
+        return; // our own probe come back, or a claim of exactly our data
+    }
+    for (auto& a : aufgeschoben_) {
+        if (a.absender == absender) {
+            begrenzt_anhaengen(a.fragen, n.fragen, MAX_FRAGEN);
+            begrenzt_anhaengen(a.bekannte, n.antworten, MAX_BEKANNTE);
+            if (n.abgeschnitten()) {
+                a.bis = std::max(a.bis, jetzt + zufall_ms(400, 500));
+            }
+            return;
+        }
+    }
+    if (n.abgeschnitten()) {
+        if (aufgeschoben_.size() < MAX_AUFGESCHOBEN) {
+            Aufgeschoben a{absender, {}, {}, jetzt + zufall_ms(400, 500)};
+            begrenzt_anhaengen(a.fragen, n.fragen, MAX_FRAGEN);
+            begrenzt_anhaengen(a.bekannte, n.antworten, MAX_BEKANNTE);
+            aufgeschoben_.push_back(std::move(a));
+        }
+        return;
+    }
+    beantworten(absender, n, probe ? Anlass::probe : Anlass::anfrage, jetzt);
+}
+
+void MdnsAblauf::beantworten(const Endpunkt& absender, const MdnsNachricht& n, Anlass anlass, Zeit jetzt) {
+    std::vector<std::size_t> unicast;
+    std::vector<std::size_t> multicast;
+    bool geteilt = false;
+    for (const auto& frage : n.fragen) {
+        const auto gefunden = treffer(frage, n.antworten);
+        // QU is honoured only while the querier's neighbours have the
+        // records fresh from us (RFC 6762 5.4); otherwise all should hear it.
+        const bool per_unicast = frage.unicast_antwort && std::ranges::all_of(gefunden, [&](std::size_t i) {
+            const auto& z = zustand_[i].zuletzt_multicast;
+            return z && jetzt - *z < std::chrono::seconds(eintraege_[i].eintrag.ttl) / 4;
+        });
+        for (const std::size_t i : gefunden) {
+            einfuegen(per_unicast ? unicast : multicast, i);
+            geteilt = geteilt || (!per_unicast && !eintraege_[i].eintrag.cache_leeren);
+        }
+    }
+    if (!unicast.empty()) {
+        std::ranges::sort(unicast);
+        ausgang_.push_back({mdns_nachricht_schreiben(antwort_nachricht(unicast, zusaetze(unicast))), absender});
+        bekannt_gemacht_ = true;
+    }
+    // Unique answers go at once; shared ones wait 20-120 ms so that several
+    // responders do not collide (RFC 6762 6).
+    const auto verzoegerung = (geteilt && anlass == Anlass::anfrage) ? zufall_ms(20, 120) : 0ms;
+    const auto abstand = anlass == Anlass::probe ? PROBE_ANTWORT_ABSTAND : MULTICAST_ABSTAND;
+    for (const std::size_t i : multicast) {
+        multicast_planen(i, jetzt + verzoegerung, abstand);
+    }
+}
+
+void MdnsAblauf::legacy_beantworten(const Endpunkt& absender, const MdnsNachricht& n) {
+    std::vector<std::size_t> antworten;
+    for (const auto& frage : n.fragen) {
+        for (const std::size_t i : treffer(frage, n.antworten)) {
+            einfuegen(antworten, i);
+        }
+    }
+    if (antworten.empty()) {
+        return;
+    }
+    std::ranges::sort(antworten);
+    // A plain DNS resolver: ID and questions echoed, short TTLs, and no
+    // cache-flush bit, which it would read as part of the class (RFC 6762 6.7).
+    MdnsNachricht r = antwort_nachricht(antworten, zusaetze(antworten));
+    r.id = n.id;
+    r.flags = static_cast<std::uint16_t>(r.flags | (n.flags & DNS_FLAG_REKURSION));
+    r.fragen = n.fragen;
+    for (auto* abschnitt : {&r.antworten, &r.zusaetzlich}) {
+        for (auto& e : *abschnitt) {
+            e.ttl = std::min(e.ttl, LEGACY_TTL);
+            e.cache_leeren = false;
+        }
+    }
+    ausgang_.push_back({mdns_nachricht_schreiben(r), absender});
+    bekannt_gemacht_ = true;
+}
+
+std::vector<std::size_t> MdnsAblauf::treffer(const MdnsFrage& frage, const std::vector<MdnsEintrag>& bekannte) const {
+    std::vector<std::size_t> gefunden;
+    if (frage.klasse != DNS_KLASSE_IN && frage.klasse != DNS_KLASSE_ANY) {
+        return gefunden;
+    }
+    for (std::size_t i = 0; i < eintraege_.size(); ++i) {
+        const MdnsEintrag& e = eintraege_[i].eintrag;
+        // The NSEC goes along as an additional record; as an answer only
+        // when asked for by its type.
+        const bool typ_passt = frage.typ == dns_typ::ANY ? e.typ != dns_typ::NSEC : frage.typ == e.typ;
+        if (!typ_passt || !namen_gleich(frage.name, e.name)) {
+            continue;
+        }
+        // Known-answer suppression (RFC 6762 7.1): the querier has it with
+        // at least half its lifetime left.
+        const bool bekannt = std::ranges::any_of(bekannte, [&](const MdnsEintrag& k) {
+            return k.typ == e.typ && k.klasse == e.klasse && k.ttl >= e.ttl / 2 && namen_gleich(k.name, e.name) &&
+                   rdata_gleich(e.typ, k.rdata, e.rdata);
+        });
+        if (!bekannt) {
+            gefunden.push_back(i);
+        }
+    }
+    return gefunden;
+}
+
+std::vector<std::size_t> MdnsAblauf::zusaetze(const std::vector<std::size_t>& antworten) const {
+    std::vector<std::size_t> ergebnis;
+    for (const std::size_t i : antworten) {
+        for (const std::size_t z : eintraege_[i].zusaetze) {
+            if (!enthaelt(antworten, z)) {
+                einfuegen(ergebnis, z);
+            }
+        }
+    }
+    return ergebnis;
+}
+
+MdnsNachricht MdnsAblauf::antwort_nachricht(const std::vector<std::size_t>& antworten,
+                                            const std::vector<std::size_t>& zusaetzlich) const {
+    MdnsNachricht r;
+    r.flags = DNS_FLAG_ANTWORT | DNS_FLAG_AUTORITATIV;
+    for (const std::size_t i : antworten) {
+        r.antworten.push_back(eintraege_[i].eintrag);
+    }
+    for (const std::size_t i : zusaetzlich) {
+        r.zusaetzlich.push_back(eintraege_[i].eintrag);
+    }
+    return r;
+}
+
+void MdnsAblauf::antwort_empfangen(const MdnsNachricht& n, Zeit jetzt) {
+    const DnsName instanz = instanz_name(namen_, label_);
+    for (const auto* abschnitt : {&n.antworten, &n.autoritaet, &n.zusaetzlich}) {
+        for (const auto& e : *abschnitt) {
+            // A goodbye releases a name and never conflicts; a record equal
+            // to ours is our own packet come back (or a cache repeating us).
+            if (e.ttl == 0 || e.klasse != DNS_KLASSE_IN || !namen_gleich(e.name, instanz) || ist_eigener_eintrag(e)) {
+                continue;
+            }
+            konflikt(jetzt);
+            return;
+        }
+    }
+}
+
+bool MdnsAblauf::ist_eigener_eintrag(const MdnsEintrag& e) const {
+    return std::ranges::any_of(eintraege_, [&](const VeroeffentlichterEintrag& v) {
+        return v.eintrag.typ == e.typ && namen_gleich(v.eintrag.name, e.name) &&
+               rdata_gleich(e.typ, v.eintrag.rdata, e.rdata);
+    });
+}
+
+std::optional<int> MdnsAblauf::probe_vergleichen(const MdnsNachricht& n) const {
+    const DnsName instanz = instanz_name(namen_, label_);
+    if (std::ranges::none_of(n.fragen, [&](const MdnsFrage& f) { return namen_gleich(f.name, instanz); })) {
+        return std::nullopt;
+    }
+    std::vector<MdnsEintrag> fremd;
+    for (const auto& e : n.autoritaet) {
+        if (namen_gleich(e.name, instanz)) {
+            fremd.push_back(e);
+        }
+    }
+    if (fremd.empty()) {
+        return std::nullopt;
+    }
+    std::vector<MdnsEintrag> eigen{eintraege_[E_SRV].eintrag, eintraege_[E_TXT].eintrag};
+    const auto kleiner = [](const MdnsEintrag& a, const MdnsEintrag& b) { return eintrag_vergleichen(a, b) < 0; };
+    std::ranges::sort(fremd, kleiner);
+    std::ranges::sort(eigen, kleiner);
+    for (std::size_t i = 0; i < std::min(fremd.size(), eigen.size()); ++i) {
+        if (const int v = eintrag_vergleichen(eigen[i], fremd[i]); v != 0) {
+            return v;
+        }
+    }
+    return eigen.size() == fremd.size() ? 0 : eigen.size() < fremd.size() ? -1 : 1;
+}
+
+void MdnsAblauf::gleichzeitige_probe_pruefen(const MdnsNachricht& n, Zeit jetzt) {
+    // Two hosts probing for the same name at once: the lexicographically
+    // later data wins; the loser waits a second and probes again
+    // (RFC 6762 8.2), and then meets the winner's announcement.
+    if (const auto v = probe_vergleichen(n); v && *v < 0) {
+        proben_beginnen(jetzt + VERLOREN_WARTEN);
+    }
+}
+
+void MdnsAblauf::konflikt(Zeit jetzt) {
+    konflikte_.push_back(jetzt);
+    while (jetzt - konflikte_.front() > KONFLIKT_FENSTER) {
+        konflikte_.pop_front();
+    }
+    if (phase_ == Phase::proben) {
+        // While probing, the name is someone else's: take the next one. Once
+        // published, a conflict means probing again (RFC 6762 9), which then
+        // meets the other holder's answer if the claim stands.
+        ++umbenennungen_;
+        label_ = ersatz_label(namen_.instanz, umbenennungen_ + 1);
+        eintraege_ = dienst_eintraege(dienst_, namen_, label_);
+        for (const std::size_t i : {E_DIENST_PTR, E_SRV, E_TXT}) {
+            zustand_[i] = {};
+        }
+    }
+    const bool gebremst = konflikte_.size() >= KONFLIKTE_BREMSE;
+    proben_beginnen(jetzt + (gebremst ? std::chrono::milliseconds(GEBREMST_WARTEN) : zufall_ms(0, 250)));
+}
+
+void MdnsAblauf::multicast_planen(std::size_t i, Zeit frueheste, std::chrono::milliseconds abstand) {
+    Zustand& z = zustand_[i];
+    Zeit termin = frueheste;
+    if (z.zuletzt_multicast) {
+        termin = std::max(termin, *z.zuletzt_multicast + abstand);
+    }
+    z.faellig = z.faellig ? std::min(*z.faellig, termin) : termin;
+}
+
+std::vector<Sendung> MdnsAblauf::faellige_sendungen(Zeit jetzt) {
+    std::vector<Sendung> aus = std::move(ausgang_);
+    ausgang_.clear();
+    if (phase_ == Phase::proben && jetzt >= naechster_schritt_) {
+        if (proben_gesendet_ < PROBEN) {
+            probe_senden(aus);
+            ++proben_gesendet_;
+            naechster_schritt_ = jetzt + PROBEN_ABSTAND;
+        } else {
+            // Nobody objected within 250 ms of the last probe: the name is ours.
+            phase_ = Phase::veroeffentlicht;
+            ankuendigungen_ = {jetzt, jetzt + 1s, jetzt + 3s};
+        }
+    }
+    if (phase_ != Phase::veroeffentlicht) {
+        return aus;
+    }
+    for (auto a = aufgeschoben_.begin(); a != aufgeschoben_.end();) {
+        if (a->bis <= jetzt) {
+            MdnsNachricht gesammelt;
+            gesammelt.fragen = std::move(a->fragen);
+            gesammelt.antworten = std::move(a->bekannte);
+            const Endpunkt absender = a->absender;
+            a = aufgeschoben_.erase(a);
+            beantworten(absender, gesammelt, Anlass::nachgeholt, jetzt);
+        } else {
+            ++a;
+        }
+    }
+    while (!ankuendigungen_.empty() && ankuendigungen_.front() <= jetzt) {
+        ankuendigungen_.pop_front();
+        for (std::size_t i = 0; i < eintraege_.size(); ++i) {
+            multicast_planen(i, jetzt, MULTICAST_ABSTAND);
+        }
+    }
+    multicast_senden(aus, jetzt);
+    std::ranges::move(ausgang_, std::back_inserter(aus));
+    ausgang_.clear();
+    return aus;
+}
+
+void MdnsAblauf::probe_senden(std::vector<Sendung>& aus) {
+    // QU, so that a defender can answer at once by unicast (RFC 6762 8.1);
+    // the proposed records in the authority section for tie-breaking.
+    MdnsNachricht p;
+    p.fragen.push_back({instanz_name(namen_, label_), dns_typ::ANY, DNS_KLASSE_IN, true});
+    for (const std::size_t i : {E_SRV, E_TXT}) {
+        MdnsEintrag e = eintraege_[i].eintrag;
+        e.cache_leeren = false;
+        p.autoritaet.push_back(std::move(e));
+    }
+    aus.push_back({mdns_nachricht_schreiben(p), std::nullopt});
+}
+
+void MdnsAblauf::multicast_senden(std::vector<Sendung>& aus, Zeit jetzt) {
+    std::vector<std::size_t> antworten;
+    for (std::size_t i = 0; i < zustand_.size(); ++i) {
+        if (zustand_[i].faellig && *zustand_[i].faellig <= jetzt) {
+            antworten.push_back(i);
+            zustand_[i].faellig.reset();
+        }
+    }
+    if (antworten.empty()) {
+        return;
+    }
+    // No record goes to the group twice within a second, additional ones
+    // included: the neighbours have it from the last packet.
+    std::vector<std::size_t> zusaetzlich;
+    for (const std::size_t i : zusaetze(antworten)) {
+        const auto& z = zustand_[i].zuletzt_multicast;
+        if (!z || jetzt - *z >= MULTICAST_ABSTAND) {
+            zusaetzlich.push_back(i);
+        }
+    }
+    aus.push_back({mdns_nachricht_schreiben(antwort_nachricht(antworten, zusaetzlich)), std::nullopt});
+    for (const auto* liste : {&antworten, &zusaetzlich}) {
+        for (const std::size_t i : *liste) {
+            zustand_[i].zuletzt_multicast = jetzt;
+        }
+    }
+    bekannt_gemacht_ = true;
+}
+
+std::optional<MdnsAblauf::Zeit> MdnsAblauf::naechster_termin() const {
+    if (phase_ == Phase::abgemeldet) {
+        return std::nullopt;
+    }
+    if (!ausgang_.empty()) {
+        return Zeit::min();
+    }
+    if (phase_ == Phase::proben) {
+        return naechster_schritt_;
+    }
+    std::optional<Zeit> termin;
+    const auto frueher = [&](Zeit t) { termin = termin ? std::min(*termin, t) : t; };
+    if (!ankuendigungen_.empty()) {
+        frueher(ankuendigungen_.front());
+    }
+    for (const auto& z : zustand_) {
+        if (z.faellig) {
+            frueher(*z.faellig);
+        }
+    }
+    for (const auto& a : aufgeschoben_) {
+        frueher(a.bis);
+    }
+    return termin;
+}
+
+std::vector<Sendung> MdnsAblauf::abmelden() {
+    const bool senden = phase_ == Phase::veroeffentlicht && bekannt_gemacht_;
+    phase_ = Phase::abgemeldet;
+    ausgang_.clear();
+    aufgeschoben_.clear();
+    if (!senden) {
+        return {};
+    }
+    std::vector<std::size_t> alle;
+    for (std::size_t i = 0; i < eintraege_.size(); ++i) {
+        alle.push_back(i);
+    }
+    MdnsNachricht r = antwort_nachricht(alle, {});
+    for (auto& e : r.antworten) {
+        e.ttl = 0;
+    }
+    return {{mdns_nachricht_schreiben(r), std::nullopt}};
+}
+
+} // namespace tarvok

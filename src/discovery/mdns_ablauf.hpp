@@ -1,0 +1,135 @@
+#pragma once
+
+#include "discovery/dienst_beschreibung.hpp"
+#include "discovery/mdns_eintraege.hpp"
+#include "discovery/mdns_nachricht.hpp"
+#include "platform/socket.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tarvok {
+
+inline constexpr std::uint16_t MDNS_PORT = 5353;
+inline constexpr const char* MDNS_GRUPPE = "224.0.0.251";
+
+// One datagram to send: to the querier, or (no ziel) to the mDNS group.
+struct Sendung {
+    std::vector<std::uint8_t> daten;
+    std::optional<Endpunkt> ziel;
+
+    bool operator==(const Sendung&) const = default;
+};
+
+// What the responder does for one service, RFC 6762 and 6763, without any
+// socket: it is told what arrived and when, and says what to send when.
+// The caller sends faellige_sendungen() and calls again at
+// naechster_termin(). Not thread-safe: one thread drives it.
+//
+// Life of the service: probing the instance name (three QU probes 250 ms
+// apart after a random 0-250 ms wait), then published (announced at once,
+// after 1 s and after 3 s; questions answered; the name defended), finally
+// withdrawn (goodbye). A conflict while probing renames the instance
+// ("Name (2)", ...) and probes again; one after publishing starts probing
+// again.
+//
+// The host name is the computer's, which its own mDNS stack (Windows,
+// Avahi) may publish with the same or further addresses. We therefore
+// neither probe nor defend it: we only answer for its A record with our
+// address. The instance name is what we own.
+class MdnsAblauf {
+public:
+    using Zeit = std::chrono::steady_clock::time_point;
+
+    // Throws std::invalid_argument for names that do not fit DNS.
+    MdnsAblauf(const DienstBeschreibung& dienst, Zeit jetzt, std::uint32_t zufall_saat);
+
+    // One received datagram; malformed ones are dropped.
+    void paket_empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender, Zeit jetzt);
+    void nachricht_empfangen(const MdnsNachricht& nachricht, const Endpunkt& absender, Zeit jetzt);
+
+    // Everything due at jetzt, in sending order.
+    std::vector<Sendung> faellige_sendungen(Zeit jetzt);
+    // When faellige_sendungen has something next (possibly already past);
+    // nothing once withdrawn.
+    std::optional<Zeit> naechster_termin() const;
+
+    // The goodbye (every record with TTL 0) if anything of the service was
+    // sent; afterwards nothing is sent or answered any more. It goes at
+    // once, whatever was sent just before.
+    std::vector<Sendung> abmelden();
+
+    // The instance label currently probed or published.
+    const std::string& instanz_label() const { return label_; }
+    bool veroeffentlicht() const { return phase_ == Phase::veroeffentlicht; }
+
+private:
+    enum class Phase { proben, veroeffentlicht, abgemeldet };
+
+    struct Zustand {
+        std::optional<Zeit> zuletzt_multicast;
+        std::optional<Zeit> faellig; // planned multicast
+    };
+
+    // A truncated query waits for the rest of its known answers.
+    struct Aufgeschoben {
+        Endpunkt absender;
+        std::vector<MdnsFrage> fragen;
+        std::vector<MdnsEintrag> bekannte;
+        Zeit bis;
+    };
+
+    void anfrage_empfangen(const MdnsNachricht& n, const Endpunkt& absender, Zeit jetzt);
+    void antwort_empfangen(const MdnsNachricht& n, Zeit jetzt);
+    // Why we answer: a query waits 20-120 ms for shared answers, a probe is
+    // answered at once and may be answered every 250 ms, a truncated query
+    // has already waited 400-500 ms for its known answers.
+    enum class Anlass { anfrage, probe, nachgeholt };
+    void beantworten(const Endpunkt& absender, const MdnsNachricht& n, Anlass anlass, Zeit jetzt);
+    void legacy_beantworten(const Endpunkt& absender, const MdnsNachricht& n);
+    void gleichzeitige_probe_pruefen(const MdnsNachricht& n, Zeit jetzt);
+
+    std::vector<std::size_t> treffer(const MdnsFrage& frage, const std::vector<MdnsEintrag>& bekannte) const;
+    std::vector<std::size_t> zusaetze(const std::vector<std::size_t>& antworten) const;
+    MdnsNachricht antwort_nachricht(const std::vector<std::size_t>& antworten,
+                                    const std::vector<std::size_t>& zusaetzlich) const;
+    // Our proposed records among authority records: -1 ours sort first,
+    // 0 equal, 1 theirs sort first; nothing if the query does not probe
+    // our instance name.
+    std::optional<int> probe_vergleichen(const MdnsNachricht& n) const;
+    bool ist_eigener_eintrag(const MdnsEintrag& e) const;
+
+    void konflikt(Zeit jetzt);
+    void proben_beginnen(Zeit ab);
+    void eintraege_bauen();
+    void probe_senden(std::vector<Sendung>& aus);
+    void multicast_planen(std::size_t nummer, Zeit frueheste, std::chrono::milliseconds abstand);
+    void multicast_senden(std::vector<Sendung>& aus, Zeit jetzt);
+    std::chrono::milliseconds zufall_ms(int von, int bis);
+
+    DienstBeschreibung dienst_;
+    DienstNamen namen_;
+    std::string label_;
+    int umbenennungen_ = 0;
+    std::vector<VeroeffentlichterEintrag> eintraege_;
+    std::vector<Zustand> zustand_;
+
+    Phase phase_ = Phase::proben;
+    int proben_gesendet_ = 0;
+    Zeit naechster_schritt_; // next probe, or the end of probing
+    std::deque<Zeit> ankuendigungen_;
+    std::deque<Zeit> konflikte_; // the last ten seconds
+    std::vector<Aufgeschoben> aufgeschoben_;
+    std::vector<Sendung> ausgang_; // unicast replies, sent at the next call
+    bool bekannt_gemacht_ = false; // something of the current name left us
+
+    std::mt19937 zufall_;
+};
+
+} // namespace tarvok

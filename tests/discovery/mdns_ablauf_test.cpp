@@ -1,0 +1,643 @@
+#include "discovery/mdns_ablauf.hpp"
+#include "mdns_hilfen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using namespace tarvok;
+
+namespace {
+
+using Zeit = MdnsAblauf::Zeit;
+const Zeit T0 = Zeit{} + hours(1);
+
+const Endpunkt NACHBAR{"10.77.0.2", 5353};
+const Endpunkt WIR{"10.77.0.1", 5353};
+const char* const INSTANZ = "TARVOK-Selbsttest._withrottle._tcp.local";
+const char* const TYP = "_withrottle._tcp.local";
+const char* const HOST = "tarvokpc.local";
+
+struct Gesendet {
+    Zeit zeit;
+    Sendung sendung;
+    MdnsNachricht n;
+};
+
+MdnsNachricht anfrage(const std::string& name, std::uint16_t typ, bool qu = false) {
+    MdnsNachricht n;
+    n.fragen.push_back({name_aus_text(name), typ, DNS_KLASSE_IN, qu});
+    return n;
+}
+
+MdnsEintrag srv(const std::string& instanz, std::uint16_t port, std::uint32_t ttl = 120) {
+    return {name_aus_text(instanz), dns_typ::SRV, DNS_KLASSE_IN, true, ttl,
+            rdata_srv(0, 0, port, name_aus_text("anderer.local"))};
+}
+
+MdnsEintrag ptr(const std::string& ziel, std::uint32_t ttl) {
+    return {name_aus_text(TYP), dns_typ::PTR, DNS_KLASSE_IN, false, ttl, rdata_ptr(name_aus_text(ziel))};
+}
+
+MdnsNachricht antwort(std::vector<MdnsEintrag> eintraege) {
+    MdnsNachricht n;
+    n.flags = DNS_FLAG_ANTWORT | DNS_FLAG_AUTORITATIV;
+    n.antworten = std::move(eintraege);
+    return n;
+}
+
+// Types of a section in order, for compact expectations.
+std::vector<std::uint16_t> typen(const std::vector<MdnsEintrag>& abschnitt) {
+    std::vector<std::uint16_t> t;
+    for (const auto& e : abschnitt) {
+        t.push_back(e.typ);
+    }
+    return t;
+}
+
+// The responder's thread, without sockets: the clock runs from due time to
+// due time, everything sent is recorded, and (if schleife) every multicast
+// comes back to us as the system's multicast loop delivers it.
+class Ablauf : public testing::Test {
+protected:
+    MdnsAblauf ablauf{withrottle_dienst(), T0, 1};
+    Zeit jetzt = T0;
+    std::vector<Gesendet> gesendet;
+    bool schleife = false;
+
+    void abholen() {
+        for (auto& s : ablauf.faellige_sendungen(jetzt)) {
+            auto n = mdns_nachricht_lesen(s.daten);
+            ASSERT_TRUE(n) << "we sent a packet we cannot read ourselves";
+            gesendet.push_back({jetzt, s, *n});
+            if (schleife && !s.ziel) {
+                ablauf.nachricht_empfangen(*n, WIR, jetzt);
+            }
+        }
+    }
+
+    void bis(Zeit ende) {
+        for (int schritt = 0; schritt < 10000; ++schritt) {
+            const auto t = ablauf.naechster_termin();
+            if (!t || *t > ende) {
+                jetzt = ende;
+                return;
+            }
+            jetzt = std::max(jetzt, *t);
+            abholen();
+        }
+        FAIL() << "the responder keeps asking to be called at once";
+    }
+    void weiter(milliseconds d) { bis(jetzt + d); }
+
+    // Probing and the three announcements are over by T0 + 4 s.
+    void veroeffentlichen() {
+        bis(T0 + 5s);
+        ASSERT_TRUE(ablauf.veroeffentlicht());
+        gesendet.clear();
+    }
+
+    void empfangen(const MdnsNachricht& n, const Endpunkt& von = NACHBAR) {
+        ablauf.nachricht_empfangen(n, von, jetzt);
+        abholen();
+    }
+
+    std::vector<Gesendet> antworten() const {
+        std::vector<Gesendet> a;
+        for (const auto& g : gesendet) {
+            if (g.n.ist_antwort()) {
+                a.push_back(g);
+            }
+        }
+        return a;
+    }
+    std::vector<Gesendet> proben() const {
+        std::vector<Gesendet> p;
+        for (const auto& g : gesendet) {
+            if (!g.n.ist_antwort()) {
+                p.push_back(g);
+            }
+        }
+        return p;
+    }
+};
+
+// The records as bytes, placed by hand.
+void srv_daten(Bytes& b) { b.u16(0).u16(0).u16(12090).labels({"tarvokpc", "local"}).u8(0); }
+void txt_daten(Bytes& b) {
+    b.u8(11).text("version=2.0").u8(52).text("description=").text(BESCHREIBUNG);
+}
+void instanz_daten(Bytes& b) { b.labels({"TARVOK-Selbsttest", "_withrottle", "_tcp", "local"}).u8(0); }
+void nsec_daten(Bytes& b) { b.labels({"tarvokpc", "local"}).u8(0).roh({0x00, 0x01, 0x40}); }
+
+} // namespace
+
+TEST_F(Ablauf, DreiProbenIm250msTaktDannDreiAnkuendigungen) {
+    bis(T0 + 10s);
+    const auto p = proben();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_GE(p[0].zeit, T0);
+    EXPECT_LE(p[0].zeit, T0 + 250ms);
+    EXPECT_EQ(p[1].zeit - p[0].zeit, 250ms);
+    EXPECT_EQ(p[2].zeit - p[1].zeit, 250ms);
+    const auto a = antworten();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].zeit - p[2].zeit, 250ms);
+    EXPECT_EQ(a[1].zeit - a[0].zeit, 1s);
+    EXPECT_EQ(a[2].zeit - a[1].zeit, 2s);
+    for (const auto& g : gesendet) {
+        EXPECT_FALSE(g.sendung.ziel); // probes and announcements go to the group
+    }
+    for (const auto& g : a) {
+        EXPECT_EQ(g.n.flags, 0x8400);
+        EXPECT_TRUE(g.n.fragen.empty());
+        EXPECT_EQ(typen(g.n.antworten), (std::vector<std::uint16_t>{dns_typ::PTR, dns_typ::PTR, dns_typ::SRV,
+                                                                     dns_typ::TXT, dns_typ::A, dns_typ::NSEC}));
+        EXPECT_TRUE(g.n.zusaetzlich.empty());
+    }
+    EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest");
+}
+
+TEST_F(Ablauf, ProbeByteGenau) {
+    bis(T0 + 250ms);
+    ASSERT_FALSE(gesendet.empty());
+    Bytes b;
+    b.kopf(0, 0, 1, 0, 2, 0);
+    const std::size_t instanz = b.pos();
+    instanz_daten(b);
+    b.u16(dns_typ::ANY).u16(0x8001); // QU
+    b.zeiger(instanz).rr(dns_typ::SRV, 1, 120, 22);
+    srv_daten(b);
+    b.zeiger(instanz).rr(dns_typ::TXT, 1, 4500, 65);
+    txt_daten(b);
+    EXPECT_EQ(gesendet[0].sendung.daten, b.b);
+}
+
+TEST_F(Ablauf, WaehrendDesProbensWirdNichtsBeantwortet) {
+    weiter(300ms);
+    empfangen(anfrage(TYP, dns_typ::PTR));
+    empfangen(anfrage(INSTANZ, dns_typ::SRV, true));
+    empfangen(anfrage(INSTANZ, dns_typ::SRV), {"10.77.0.2", 40000});
+    weiter(400ms);
+    EXPECT_TRUE(antworten().empty());
+    EXPECT_FALSE(ablauf.veroeffentlicht());
+}
+
+TEST_F(Ablauf, PtrAntwortByteGenauNach20Bis120ms) {
+    veroeffentlichen();
+    const Zeit gefragt = jetzt;
+    empfangen(anfrage(TYP, dns_typ::PTR));
+    weiter(200ms);
+    ASSERT_EQ(gesendet.size(), 1u);
+    EXPECT_GE(gesendet[0].zeit - gefragt, 20ms);
+    EXPECT_LE(gesendet[0].zeit - gefragt, 120ms);
+    EXPECT_FALSE(gesendet[0].sendung.ziel);
+
+    Bytes b;
+    b.kopf(0, 0x8400, 0, 1, 0, 4);
+    const std::size_t typ = b.pos();
+    const std::size_t local = typ + 1 + 11 + 1 + 4;
+    b.labels({"_withrottle", "_tcp", "local"}).u8(0).rr(dns_typ::PTR, 1, 4500, 42);
+    instanz_daten(b);
+    const std::size_t instanz = b.pos();
+    b.labels({"TARVOK-Selbsttest"}).zeiger(typ).rr(dns_typ::SRV, 0x8001, 120, 22);
+    srv_daten(b);
+    b.zeiger(instanz).rr(dns_typ::TXT, 0x8001, 4500, 65);
+    txt_daten(b);
+    const std::size_t host = b.pos();
+    b.labels({"tarvokpc"}).zeiger(local).rr(dns_typ::A, 0x8001, 120, 4).roh({10, 77, 0, 1});
+    b.zeiger(host).rr(dns_typ::NSEC, 0x8001, 120, 19);
+    nsec_daten(b);
+    EXPECT_EQ(gesendet[0].sendung.daten, b.b);
+}
+
+TEST_F(Ablauf, LegacyAntwortByteGenau) {
+    veroeffentlichen();
+    MdnsNachricht q = anfrage(INSTANZ, dns_typ::SRV);
+    q.id = 0xBEEF;
+    q.flags = DNS_FLAG_REKURSION;
+    const Endpunkt dig{"10.77.0.2", 40000};
+    empfangen(q, dig);
+    ASSERT_EQ(gesendet.size(), 1u);
+    EXPECT_EQ(gesendet[0].sendung.ziel, dig);
+
+    Bytes b;
+    b.kopf(0xBEEF, 0x8500, 1, 1, 0, 2);
+    const std::size_t instanz = b.pos();
+    const std::size_t local = instanz + 1 + 17 + 1 + 11 + 1 + 4;
+    instanz_daten(b);
+    b.u16(dns_typ::SRV).u16(1);
+    b.zeiger(instanz).rr(dns_typ::SRV, 1, 10, 22);
+    srv_daten(b);
+    const std::size_t host = b.pos();
+    b.labels({"tarvokpc"}).zeiger(local).rr(dns_typ::A, 1, 10, 4).roh({10, 77, 0, 1});
+    b.zeiger(host).rr(dns_typ::NSEC, 1, 10, 19);
+    nsec_daten(b);
+    EXPECT_EQ(gesendet[0].sendung.daten, b.b);
+}
+
+TEST_F(Ablauf, GoodbyeByteGenauUndDanachStille) {
+    veroeffentlichen();
+    const auto goodbye = ablauf.abmelden();
+    ASSERT_EQ(goodbye.size(), 1u);
+    EXPECT_FALSE(goodbye[0].ziel);
+
+    Bytes b;
+    b.kopf(0, 0x8400, 0, 6, 0, 0);
+    const std::size_t local = b.pos() + 1 + 9 + 1 + 7 + 1 + 4;
+    b.labels({"_services", "_dns-sd", "_udp", "local"}).u8(0).rr(dns_typ::PTR, 1, 0, 24);
+    b.labels({"_withrottle", "_tcp", "local"}).u8(0);
+    const std::size_t typ = b.pos();
+    b.labels({"_withrottle", "_tcp"}).zeiger(local).rr(dns_typ::PTR, 1, 0, 42);
+    instanz_daten(b);
+    const std::size_t instanz = b.pos();
+    b.labels({"TARVOK-Selbsttest"}).zeiger(typ).rr(dns_typ::SRV, 0x8001, 0, 22);
+    srv_daten(b);
+    b.zeiger(instanz).rr(dns_typ::TXT, 0x8001, 0, 65);
+    txt_daten(b);
+    const std::size_t host = b.pos();
+    b.labels({"tarvokpc"}).zeiger(local).rr(dns_typ::A, 0x8001, 0, 4).roh({10, 77, 0, 1});
+    b.zeiger(host).rr(dns_typ::NSEC, 0x8001, 0, 19);
+    nsec_daten(b);
+    EXPECT_EQ(goodbye[0].daten, b.b);
+
+    EXPECT_FALSE(ablauf.naechster_termin());
+    empfangen(anfrage(TYP, dns_typ::PTR));
+    empfangen(anfrage(INSTANZ, dns_typ::SRV), {"10.77.0.2", 40000});
+    EXPECT_TRUE(gesendet.empty());
+    EXPECT_TRUE(ablauf.abmelden().empty());
+}
+
+TEST_F(Ablauf, AbmeldenWaehrendDesProbensSendetNichts) {
+    weiter(400ms);
+    EXPECT_TRUE(ablauf.abmelden().empty());
+    gesendet.clear();
+    bis(T0 + 10s);
+    EXPECT_TRUE(gesendet.empty());
+}
+
+// What each question gets, answered at once when only unique records answer.
+TEST_F(Ablauf, FragenUndIhreAntworten) {
+    struct Fall {
+        const char* name;
+        std::uint16_t typ;
+        std::vector<std::uint16_t> antworten;
+        std::vector<std::uint16_t> zusaetze;
+        bool sofort;
+    };
+    using T = std::vector<std::uint16_t>;
+    const std::vector<Fall> faelle = {
+        {TYP, dns_typ::PTR, T{dns_typ::PTR}, T{dns_typ::SRV, dns_typ::TXT, dns_typ::A, dns_typ::NSEC}, false},
+        {"_services._dns-sd._udp.local", dns_typ::PTR, T{dns_typ::PTR}, T{}, false},
+        {INSTANZ, dns_typ::SRV, T{dns_typ::SRV}, T{dns_typ::A, dns_typ::NSEC}, true},
+        {INSTANZ, dns_typ::TXT, T{dns_typ::TXT}, T{}, true},
+        {INSTANZ, dns_typ::ANY, T{dns_typ::SRV, dns_typ::TXT}, T{dns_typ::A, dns_typ::NSEC}, true},
+        {"TARVOKPC.LOCAL", dns_typ::A, T{dns_typ::A}, T{dns_typ::NSEC}, true},
+        {HOST, dns_typ::ANY, T{dns_typ::A}, T{dns_typ::NSEC}, true},
+        {HOST, dns_typ::NSEC, T{dns_typ::NSEC}, T{}, true},
+        // The computer's own mDNS stack may hold AAAA records for the host.
+        {HOST, dns_typ::AAAA, T{}, T{}, true},
+        {"anderer.local", dns_typ::A, T{}, T{}, true},
+        {"_http._tcp.local", dns_typ::PTR, T{}, T{}, true},
+    };
+    veroeffentlichen();
+    for (const auto& f : faelle) {
+        gesendet.clear();
+        weiter(2s); // past the per-record limit of the last case
+        const Zeit gefragt = jetzt;
+        empfangen(anfrage(f.name, f.typ));
+        weiter(200ms);
+        const auto a = antworten();
+        if (f.antworten.empty()) {
+            EXPECT_TRUE(a.empty()) << f.name << " " << f.typ;
+            continue;
+        }
+        ASSERT_EQ(a.size(), 1u) << f.name << " " << f.typ;
+        EXPECT_EQ(typen(a[0].n.antworten), f.antworten) << f.name << " " << f.typ;
+        EXPECT_EQ(typen(a[0].n.zusaetzlich), f.zusaetze) << f.name << " " << f.typ;
+        EXPECT_EQ(a[0].zeit == gefragt, f.sofort) << f.name << " " << f.typ;
+        for (const auto& e : a[0].n.antworten) {
+            EXPECT_EQ(e.cache_leeren, e.typ != dns_typ::PTR) << f.name;
+        }
+    }
+}
+
+TEST_F(Ablauf, QuGehtPerUnicastSolangeDerMulticastFrischIst) {
+    veroeffentlichen();
+    empfangen(anfrage(INSTANZ, dns_typ::SRV, true));
+    ASSERT_EQ(gesendet.size(), 1u);
+    EXPECT_EQ(gesendet[0].sendung.ziel, NACHBAR);
+    EXPECT_EQ(gesendet[0].n.id, 0);
+    EXPECT_TRUE(gesendet[0].n.fragen.empty());
+    EXPECT_TRUE(gesendet[0].n.antworten.at(0).cache_leeren);
+
+    // A quarter of the SRV's 120 s later its neighbours may have lost it:
+    // everybody should hear the answer. The PTR (4500 s) is still fresh.
+    gesendet.clear();
+    weiter(31s);
+    empfangen(anfrage(INSTANZ, dns_typ::SRV, true));
+    empfangen(anfrage(TYP, dns_typ::PTR, true));
+    weiter(200ms);
+    ASSERT_EQ(gesendet.size(), 2u);
+    EXPECT_FALSE(gesendet[0].sendung.ziel);
+    EXPECT_EQ(typen(gesendet[0].n.antworten), std::vector<std::uint16_t>{dns_typ::SRV});
+    EXPECT_EQ(gesendet[1].sendung.ziel, NACHBAR);
+    EXPECT_EQ(typen(gesendet[1].n.antworten), std::vector<std::uint16_t>{dns_typ::PTR});
+}
+
+TEST_F(Ablauf, BekannteAntwortenUnterdrueckenIhrenTeil) {
+    struct Fall {
+        const char* fall;
+        MdnsEintrag bekannt;
+        bool beantwortet;
+    };
+    const std::vector<Fall> faelle = {
+        {"volle ttl", ptr(INSTANZ, 4500), false},
+        {"halbe ttl", ptr(INSTANZ, 2250), false},
+        {"weniger als die haelfte", ptr(INSTANZ, 2249), true},
+        {"andere instanz", ptr("Anderer._withrottle._tcp.local", 4500), true},
+        {"gross und klein egal", ptr("tarvok-selbsttest._WITHROTTLE._tcp.local", 4500), false},
+    };
+    veroeffentlichen();
+    for (const auto& f : faelle) {
+        gesendet.clear();
+        weiter(2s);
+        MdnsNachricht q = anfrage(TYP, dns_typ::PTR);
+        q.antworten.push_back(f.bekannt);
+        empfangen(q);
+        weiter(200ms);
+        EXPECT_EQ(antworten().size(), f.beantwortet ? 1u : 0u) << f.fall;
+    }
+}
+
+TEST_F(Ablauf, AbgeschnitteneAnfrageWartetAufDieRestlichenBekanntenAntworten) {
+    veroeffentlichen();
+    MdnsNachricht q = anfrage(TYP, dns_typ::PTR);
+    q.flags = DNS_FLAG_ABGESCHNITTEN;
+    const Zeit gefragt = jetzt;
+    empfangen(q);
+    weiter(300ms);
+    EXPECT_TRUE(gesendet.empty());
+    weiter(300ms);
+    ASSERT_EQ(gesendet.size(), 1u);
+    EXPECT_GE(gesendet[0].zeit - gefragt, 400ms);
+    EXPECT_LE(gesendet[0].zeit - gefragt, 500ms);
+
+    // The rest of the known answers, from the same querier, suppress it.
+    gesendet.clear();
+    weiter(2s);
+    empfangen(q);
+    weiter(100ms);
+    MdnsNachricht rest;
+    rest.antworten.push_back(ptr(INSTANZ, 4500));
+    empfangen(rest);
+    weiter(1s);
+    EXPECT_TRUE(gesendet.empty());
+}
+
+TEST_F(Ablauf, KeinEintragZweimalInDerSelbenSekundeAnDieGruppe) {
+    veroeffentlichen();
+    empfangen(anfrage(INSTANZ, dns_typ::SRV));
+    ASSERT_EQ(gesendet.size(), 1u);
+    const Zeit erst = gesendet[0].zeit;
+    weiter(300ms);
+    empfangen(anfrage(INSTANZ, dns_typ::SRV));
+    empfangen(anfrage(HOST, dns_typ::A));
+    weiter(2s);
+    ASSERT_EQ(gesendet.size(), 2u);
+    EXPECT_EQ(gesendet[1].zeit - erst, 1s);
+    EXPECT_EQ(typen(gesendet[1].n.antworten), (std::vector<std::uint16_t>{dns_typ::SRV, dns_typ::A}));
+    EXPECT_EQ(typen(gesendet[1].n.zusaetzlich), std::vector<std::uint16_t>{dns_typ::NSEC});
+}
+
+TEST_F(Ablauf, AdditionalsDieGeradeGesendetWurdenEntfallen) {
+    veroeffentlichen();
+    empfangen(anfrage(HOST, dns_typ::A));
+    weiter(400ms);
+    empfangen(anfrage(INSTANZ, dns_typ::SRV));
+    ASSERT_EQ(gesendet.size(), 2u);
+    EXPECT_EQ(typen(gesendet[1].n.antworten), std::vector<std::uint16_t>{dns_typ::SRV});
+    EXPECT_TRUE(gesendet[1].n.zusaetzlich.empty());
+}
+
+TEST_F(Ablauf, EigenePaketeAusDerSchleifeSindKeinKonflikt) {
+    schleife = true;
+    bis(T0 + 10s);
+    EXPECT_TRUE(ablauf.veroeffentlicht());
+    EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest");
+    EXPECT_EQ(proben().size(), 3u);
+    EXPECT_EQ(antworten().size(), 3u); // the announcements, no "defence" against ourselves
+
+    // A copy that comes back late, over a second interface, changes nothing.
+    const auto frueher = gesendet;
+    gesendet.clear();
+    for (const auto& g : frueher) {
+        empfangen(g.n, WIR);
+    }
+    weiter(2s);
+    EXPECT_TRUE(gesendet.empty());
+    EXPECT_TRUE(ablauf.veroeffentlicht());
+}
+
+TEST_F(Ablauf, KonfliktBeimProbenWaehltDenNaechstenNamen) {
+    weiter(300ms); // the first probe is out
+    empfangen(antwort({srv(INSTANZ, 80)}));
+    EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest (2)");
+    weiter(300ms);
+    gesendet.clear();
+    empfangen(antwort({srv("TARVOK-Selbsttest (2)._withrottle._tcp.local", 80)}));
+    EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest (3)");
+    bis(jetzt + 5s);
+    const auto p = proben();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[0].n.fragen.at(0).name, name_aus_text("TARVOK-Selbsttest (3)._withrottle._tcp.local"));
+    ASSERT_FALSE(antworten().empty());
+    EXPECT_EQ(antworten()[0].n.antworten.at(1).rdata,
+              rdata_ptr(name_aus_text("TARVOK-Selbsttest (3)._withrottle._tcp.local")));
+}
+
+TEST_F(Ablauf, WasKeinKonfliktIst) {
+    struct Fall {
+        const char* fall;
+        MdnsNachricht nachricht;
+        Endpunkt von;
+    };
+    MdnsNachricht anderer_host = antwort({{name_aus_text(HOST), dns_typ::A, 1, true, 120, rdata_a(0x0A4D0063)}});
+    MdnsNachricht goodbye = antwort({srv(INSTANZ, 80, 0)});
+    MdnsNachricht fehlercode = antwort({srv(INSTANZ, 80)});
+    fehlercode.flags |= 3;
+    MdnsNachricht anderer_name = antwort({srv("Anderer._withrottle._tcp.local", 80)});
+    const std::vector<Fall> faelle = {
+        {"adresse des rechners von anderswo", anderer_host, NACHBAR},
+        {"goodbye", goodbye, NACHBAR},
+        {"antwort nicht von port 5353", antwort({srv(INSTANZ, 80)}), {"10.77.0.2", 40000}},
+        {"rcode gesetzt", fehlercode, NACHBAR},
+        {"anderer name", anderer_name, NACHBAR},
+    };
+    for (const auto& f : faelle) {
+        MdnsAblauf a(withrottle_dienst(), T0, 1);
+        a.nachricht_empfangen(f.nachricht, f.von, T0 + 300ms);
+        EXPECT_EQ(a.instanz_label(), "TARVOK-Selbsttest") << f.fall;
+    }
+}
+
+TEST_F(Ablauf, KonfliktNachDerVeroeffentlichungProbtNeuUndWeichtDannAus) {
+    veroeffentlichen();
+    empfangen(antwort({srv(INSTANZ, 80)}));
+    EXPECT_FALSE(ablauf.veroeffentlicht());
+    EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest");
+    empfangen(anfrage(INSTANZ, dns_typ::SRV));
+    weiter(250ms);
+    ASSERT_FALSE(proben().empty());
+    EXPECT_EQ(proben()[0].n.fragen.at(0).name, name_aus_text(INSTANZ));
+    EXPECT_TRUE(antworten().empty());
+    // The other holder defends its claim against our probe.
+    empfangen(antwort({srv(INSTANZ, 80)}));
+    EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest (2)");
+    // No goodbye for the old name: the shared PTR now belongs to the other.
+    EXPECT_TRUE(antworten().empty());
+}
+
+TEST_F(Ablauf, VeroeffentlichterNameWirdGegenFremdeProbenVerteidigt) {
+    veroeffentlichen();
+    weiter(2s);
+    MdnsNachricht probe = anfrage(INSTANZ, dns_typ::ANY);
+    probe.autoritaet.push_back(srv(INSTANZ, 80));
+    empfangen(probe);
+    ASSERT_EQ(gesendet.size(), 1u);
+    EXPECT_FALSE(gesendet[0].sendung.ziel);
+    EXPECT_EQ(typen(gesendet[0].n.antworten), (std::vector<std::uint16_t>{dns_typ::SRV, dns_typ::TXT}));
+    // A repeated probe 250 ms later is answered again, not a second later.
+    weiter(250ms);
+    empfangen(probe);
+    ASSERT_EQ(gesendet.size(), 2u);
+    EXPECT_EQ(gesendet[1].zeit - gesendet[0].zeit, 250ms);
+    EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest");
+}
+
+TEST_F(Ablauf, GleichzeitigeProbeEntscheidetDieGroessereDatenmenge) {
+    struct Fall {
+        const char* fall;
+        std::vector<MdnsEintrag> ihre;
+        bool wir_warten;
+    };
+    auto unsere_srv = [] {
+        MdnsEintrag e = srv(INSTANZ, 12090);
+        e.rdata = rdata_srv(0, 0, 12090, name_aus_text(HOST));
+        e.cache_leeren = false;
+        return e;
+    };
+    const auto unsere_txt = MdnsEintrag{name_aus_text(INSTANZ), dns_typ::TXT, 1, false, 4500,
+                                        rdata_txt({"version=2.0", std::string("description=") + BESCHREIBUNG})};
+    MdnsEintrag spaetere_txt = unsere_txt;
+    spaetere_txt.rdata = rdata_txt({std::string(20, 'z')}); // the length byte 20 decides
+    MdnsEintrag fruehere_txt = unsere_txt;
+    fruehere_txt.rdata = rdata_txt({"a"});
+    const std::vector<Fall> faelle = {
+        // Sorted by class, type, data: our TXT (16) before our SRV (33).
+        {"ihre txt spaeter", {unsere_srv(), spaetere_txt}, true},
+        {"ihre txt frueher", {unsere_srv(), fruehere_txt}, false},
+        {"nur ein srv: ihr erster eintrag spaeter", {unsere_srv()}, true},
+        {"gleich: unsere eigene probe", {unsere_txt, unsere_srv()}, false},
+        {"wie unsere und ein spaeterer mehr", {unsere_txt, unsere_srv(), srv(INSTANZ, 65535)}, true},
+    };
+    for (const auto& f : faelle) {
+        MdnsAblauf a(withrottle_dienst(), T0, 1);
+        (void)a.faellige_sendungen(T0 + 250ms); // first probe
+        MdnsNachricht probe = anfrage(INSTANZ, dns_typ::ANY, true);
+        probe.autoritaet = f.ihre;
+        a.nachricht_empfangen(probe, NACHBAR, T0 + 300ms);
+        // The loser probes again from the start after a second.
+        const auto naechste = a.naechster_termin();
+        ASSERT_TRUE(naechste) << f.fall;
+        EXPECT_EQ(*naechste == T0 + 1300ms, f.wir_warten) << f.fall;
+        EXPECT_EQ(a.instanz_label(), "TARVOK-Selbsttest") << f.fall;
+    }
+}
+
+TEST_F(Ablauf, FuenfzehnKonflikteInZehnSekundenBremsenAufFuenfSekunden) {
+    for (int i = 1; i <= 15; ++i) {
+        bis(*ablauf.naechster_termin()); // the first probe of the current name
+        empfangen(antwort({srv(ablauf.instanz_label() + "._withrottle._tcp.local", 80)}));
+        const auto bis_zur_probe = *ablauf.naechster_termin() - jetzt;
+        if (i < 15) {
+            EXPECT_LE(bis_zur_probe, 250ms) << i;
+        } else {
+            EXPECT_EQ(bis_zur_probe, 5s);
+        }
+    }
+    EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest (16)");
+}
+
+TEST_F(Ablauf, FremdeOpcodesWerdenNichtBeantwortet) {
+    veroeffentlichen();
+    MdnsNachricht q = anfrage(INSTANZ, dns_typ::SRV);
+    q.flags = 5 << 11; // UPDATE
+    empfangen(q);
+    EXPECT_TRUE(gesendet.empty());
+}
+
+// Mangled copies of real traffic, valid or not, never stop the responder
+// from answering afterwards (under whatever name it then holds).
+TEST_F(Ablauf, VerstuemmeltePaketeHaltenDenResponderNichtAuf) {
+    veroeffentlichen();
+    MdnsNachricht q = anfrage(TYP, dns_typ::PTR);
+    q.antworten.push_back(ptr(INSTANZ, 4500));
+    MdnsNachricht probe = anfrage(INSTANZ, dns_typ::ANY, true);
+    probe.autoritaet.push_back(srv(INSTANZ, 80));
+    const std::vector<std::vector<std::uint8_t>> vorlagen = {
+        mdns_nachricht_schreiben(q), mdns_nachricht_schreiben(probe),
+        mdns_nachricht_schreiben(antwort({srv(INSTANZ, 80), ptr(INSTANZ, 4500)}))};
+    std::mt19937 zufall(99);
+    for (int runde = 0; runde < 5000; ++runde) {
+        auto p = vorlagen[static_cast<std::size_t>(runde) % vorlagen.size()];
+        for (int i = 0; i < 3; ++i) {
+            p[zufall() % p.size()] = static_cast<std::uint8_t>(zufall());
+        }
+        p.resize(zufall() % (p.size() + 1));
+        const Endpunkt von{"10.77.0.2", static_cast<std::uint16_t>(runde % 2 == 0 ? 5353 : 40000)};
+        ablauf.paket_empfangen(p, von, jetzt);
+        abholen();
+        jetzt += 1ms;
+    }
+    weiter(30s);
+    gesendet.clear();
+    empfangen(anfrage(ablauf.instanz_label() + "._withrottle._tcp.local", dns_typ::SRV));
+    EXPECT_EQ(antworten().size(), 1u);
+}
+
+TEST(MdnsEintraege, ErsatzNamenBleibenInEinemLabel) {
+    EXPECT_EQ(ersatz_label("TARVOK-Selbsttest", 2), "TARVOK-Selbsttest (2)");
+    const std::string lang(62, 'x');
+    EXPECT_EQ(ersatz_label(lang, 12), std::string(58, 'x') + " (12)");
+    // Shortening never cuts a character in half: "ä" is two bytes.
+    std::string umlaute;
+    for (int i = 0; i < 31; ++i) {
+        umlaute += "\xC3\xA4";
+    }
+    EXPECT_EQ(ersatz_label(umlaute, 2), umlaute.substr(0, 58) + " (2)");
+    EXPECT_EQ(ersatz_label("x" + umlaute, 2), "x" + umlaute.substr(0, 58) + " (2)");
+}
+
+TEST(MdnsEintraege, UngeeigneteNamenWerdenAbgelehnt) {
+    const auto mit = [](auto aendern) {
+        DienstBeschreibung d = withrottle_dienst();
+        aendern(d);
+        return d;
+    };
+    const std::vector<DienstBeschreibung> faelle = {
+        mit([](DienstBeschreibung& d) { d.name = "TARVOK-Selbsttest._http._tcp.local."; }),
+        mit([](DienstBeschreibung& d) { d.name = std::string(64, 'x') + "._withrottle._tcp.local."; }),
+        mit([](DienstBeschreibung& d) { d.server = std::string(64, 'h') + ".local."; }),
+        mit([](DienstBeschreibung& d) { d.server = "tarvokpc.example.com."; }),
+        mit([](DienstBeschreibung& d) { d.eigenschaften.push_back({"lang", std::string(300, 'x')}); }),
+    };
+    for (const auto& d : faelle) {
+        EXPECT_THROW(MdnsAblauf(d, T0, 1), std::invalid_argument) << d.name << " " << d.server;
+    }
+    DienstBeschreibung punkte = withrottle_dienst();
+    punkte.server = "pc.firma.local.";
+    EXPECT_NO_THROW(MdnsAblauf(punkte, T0, 1));
+}
