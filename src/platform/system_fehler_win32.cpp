@@ -25,7 +25,10 @@ std::string systemmeldung(int code) {
             ::WideCharToMultiByte(CP_UTF8, 0, puffer, static_cast<int>(laenge), nullptr, 0, nullptr, nullptr);
         text.resize(static_cast<std::size_t>(bytes));
         ::WideCharToMultiByte(CP_UTF8, 0, puffer, static_cast<int>(laenge), text.data(), bytes, nullptr, nullptr);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        // The messages end in a full stop and a line break; without them the
+        // message reads on into ": 'path'" as it does on POSIX.
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                                 text.back() == '.')) {
             text.pop_back();
         }
     }
