@@ -111,12 +111,12 @@ void zuruecknehmen(os::Datei& datei, const fs::path& pfad, std::uint64_t vorheri
         } else if (!datei.neu()) {
             os::datei_kuerzen(pfad, vorherige_laenge);
         }
-    } catch (const SystemFehler&) {
+    } catch (...) {
     }
     if (datei.neu()) {
         try {
             os::datei_entfernen(pfad);
-        } catch (const SystemFehler&) {
+        } catch (...) {
         }
     }
 }
