@@ -170,6 +170,16 @@ TEST_F(FensterTest, DerFehlerBleibtSichtbarInBeidenReihenfolgen) {
     }
 }
 
+// The listener may bind a device before the start thread posts
+// server_bereit; the device's next step stays.
+TEST_F(FensterTest, BereitNachDemTeststartLaesstDenNaechstenSchrittStehen) {
+    senden({.art = "test_gestartet", .test = neuer_test()});
+    senden(BEREIT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverdetails_label") == q(DETAILS); }, 5000));
+    EXPECT_EQ(labeltext("serverstatus_label"), q("Testserver ist bereit."));
+    EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt STOP betätigen."));
+}
+
 TEST_F(FensterTest, HinweisAufWeiteresGeraetWeichtDemNaechstenSchrittUndBleibtAmEnde) {
     BoxWaechter waechter;
     TARVOKTest t = neuer_test();
