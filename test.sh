@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 . tools/pakete.sh
 
 TEST_PAKETE=(googletest libgtest-dev libgmock-dev iproute2 util-linux)
-pakete_installieren "${BAU_PAKETE[@]}" "${TEST_PAKETE[@]}"
+pakete_installieren "${BAU_PAKETE[@]}" "${FENSTER_PAKETE[@]}" "${TEST_PAKETE[@]}"
 
 jobs=$(nproc)
 
