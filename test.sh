@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a normal build,
-# then AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer.
+# then AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer,
+# then a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/pakete.sh
 
 TEST_PAKETE=(googletest libgtest-dev libgmock-dev iproute2 util-linux)
-pakete_installieren "${BAU_PAKETE[@]}" "${TEST_PAKETE[@]}"
+pakete_installieren "${BAU_PAKETE[@]}" "${FENSTER_PAKETE[@]}" "${TEST_PAKETE[@]}"
 
 jobs=$(nproc)
 
@@ -22,5 +23,8 @@ lauf() {
 lauf normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
 lauf asan -DCMAKE_BUILD_TYPE=Debug -DTARVOK_SANITIZER=address
 lauf tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVOK_SANITIZER=thread
+
+echo "=== fuzz smoke run"
+tools/fuzz.sh kurz
 
 echo "All tests passed."

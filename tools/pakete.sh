@@ -21,3 +21,7 @@ pakete_installieren() {
 
 # What building the program needs.
 BAU_PAKETE=(g++ cmake ninja-build pkg-config libpcre2-dev qt6-base-dev)
+
+# What showing the window needs: Qt's X11 and offscreen platforms, its
+# Wayland platform, and a font for the texts.
+FENSTER_PAKETE=(qt6-qpa-plugins qt6-wayland fonts-dejavu-core)

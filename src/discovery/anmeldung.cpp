@@ -41,7 +41,7 @@ bool nennt_produkt(std::string_view text) {
     const auto gleich = [](char a, char b) {
         return std::toupper(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
     };
-    return !std::ranges::search(text, produkt, gleich).empty();
+    return std::search(text.begin(), text.end(), produkt.begin(), produkt.end(), gleich) != text.end();
 }
 
 } // namespace

@@ -36,6 +36,18 @@ Endpunkt endpunkt_aus(const sockaddr_in& a) {
 
 in_addr in_addr_aus(const std::string& ip) { return sockaddr_aus(Endpunkt{ip, 0}).sin_addr; }
 
+// After a wake-up that brought nothing to read. It happens when a peer gave
+// up between the wake-up and accept(), and always after beenden() on a
+// datagram socket, which stays "readable" without data from then on.
+// Reporting it like a timeout lets the caller look at its stop flag instead
+// of spinning here.
+std::nullopt_t nichts_oder_fehler(int code) {
+    if (!os::wuerde_blockieren(code)) {
+        throw NetzFehler::aus_code(code);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Socket::Socket(int typ) {
@@ -161,9 +173,8 @@ std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
             return std::pair{std::move(neu), endpunkt_aus(a)};
         }
         const int code = os::letzter_fehler();
-        // A peer that gave up between the wake-up and accept().
-        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
-            throw NetzFehler::aus_code(code);
+        if (!os::unterbrochen(code)) {
+            return nichts_oder_fehler(code);
         }
     }
 }
@@ -179,8 +190,8 @@ std::optional<std::size_t> Socket::empfangen(std::span<char> puffer) {
             return static_cast<std::size_t>(n);
         }
         const int code = os::letzter_fehler();
-        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
-            throw NetzFehler::aus_code(code);
+        if (!os::unterbrochen(code)) {
+            return nichts_oder_fehler(code);
         }
     }
 }
@@ -221,8 +232,8 @@ std::optional<std::size_t> Socket::empfangen_von(std::span<char> puffer, Endpunk
             return static_cast<std::size_t>(n);
         }
         const int code = os::letzter_fehler();
-        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
-            throw NetzFehler::aus_code(code);
+        if (!os::unterbrochen(code)) {
+            return nichts_oder_fehler(code);
         }
     }
 }

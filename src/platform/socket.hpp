@@ -53,15 +53,19 @@ public:
     // Limit for every later wait; negative means no limit.
     void zeitlimit_setzen(std::chrono::milliseconds limit) noexcept { zeitlimit_ = limit; }
 
-    // A new connection and its peer, or nothing when the time limit passed.
+    // The receiving calls return nothing when the time limit passed, and
+    // also when a wake-up brought nothing (as after beenden()), so callers
+    // loop on their stop flag.
+    //
+    // A new connection and its peer.
     std::optional<std::pair<Socket, Endpunkt>> annehmen();
-    // Bytes read into puffer (0: the peer closed), or nothing on timeout.
+    // Bytes read into puffer (0: the peer closed).
     std::optional<std::size_t> empfangen(std::span<char> puffer);
     // Sends all of daten within one time limit, or throws Zeitueberschreitung
     // (what went out before the limit stays sent).
     void senden(std::string_view daten);
 
-    // One datagram and its sender, or nothing on timeout.
+    // One datagram and its sender.
     std::optional<std::size_t> empfangen_von(std::span<char> puffer, Endpunkt& absender);
     void senden_an(std::string_view daten, const Endpunkt& ziel);
 

@@ -84,25 +84,28 @@ bool ist_private_ipv4(std::string_view ip) {
 }
 
 std::vector<std::string> lokale_ipv4_adressen() {
-    std::set<std::string> adressen;
-    const auto aufnehmen = [&adressen](const std::string& ip) {
-        if (ist_verwendbar(ip)) {
-            adressen.insert(ip);
-        }
-    };
+    std::vector<std::string> gefunden;
     try {
-        for (const auto& ip : ipv4_adressen_von(rechnername())) {
-            aufnehmen(ip);
-        }
+        gefunden = ipv4_adressen_von(rechnername());
     } catch (const NetzFehler&) {
         // no name or no resolution: this source adds nothing
     }
     Socket probe = Socket::udp(); // a failure here is a real failure of the start
     try {
         probe.verbinden(ROUTENPROBE_ZIEL);
-        aufnehmen(probe.lokale_adresse().ip);
+        gefunden.push_back(probe.lokale_adresse().ip);
     } catch (const NetzFehler&) {
         // no default route
+    }
+    return adressen_bereinigen(gefunden);
+}
+
+std::vector<std::string> adressen_bereinigen(const std::vector<std::string>& gefunden) {
+    std::set<std::string> adressen;
+    for (const auto& ip : gefunden) {
+        if (ist_verwendbar(ip)) {
+            adressen.insert(ip);
+        }
     }
     return {adressen.begin(), adressen.end()};
 }

@@ -15,6 +15,10 @@ bool ist_private_ipv4(std::string_view ip);
 // route probe, without loopback and link-local, each once, sorted as text.
 std::vector<std::string> lokale_ipv4_adressen();
 
+// The part of that which needs no network: from the addresses found, in any
+// order and with repeats, those that are usable, each once, sorted as text.
+std::vector<std::string> adressen_bereinigen(const std::vector<std::string>& gefunden);
+
 // The first private address of the sorted list, else its first address.
 // Throws std::runtime_error with the operator's text when the list is empty.
 std::string adresse_waehlen(const std::vector<std::string>& adressen);

@@ -8,7 +8,7 @@ TARVOKSelbsttestServer::TARVOKSelbsttestServer(EreignisQueue& queue, ServerOptio
     : SelbsttestModell(queue, optionen_.uhr), optionen(std::move(optionen_)) {}
 
 TARVOKSelbsttestServer::~TARVOKSelbsttestServer() {
-    stoppen();
+    TARVOKSelbsttestServer::stoppen();
     threads.alle_verbinden();
 }
 

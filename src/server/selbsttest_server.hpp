@@ -44,9 +44,9 @@ public:
     TARVOKSelbsttestServer& operator=(const TARVOKSelbsttestServer&) = delete;
 
     // Start and stop of the whole server. Virtual so that window tests can
-    // use a server that opens no sockets.
+    // use a server that opens no sockets and see when the window stops it.
     virtual void starten();
-    void stoppen();
+    virtual void stoppen();
 
     // WiThrottle dialogue.
     void senden(Socket& client, std::string_view text);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
 
 namespace tarvok {
 
@@ -52,7 +53,15 @@ void TARVOKSelbsttestServer::tcp_accept_loop() {
             }
             client_sockets.push_back(client);
         }
-        threads.starten([this, client, adresse = neu->second] { client_verarbeiten(client, adresse); });
+        try {
+            threads.starten([this, client, adresse = neu->second] { client_verarbeiten(client, adresse); });
+        } catch (const std::system_error&) {
+            // No thread to be had (the system's limit): turn this throttle
+            // away and keep serving the others.
+            client->beenden();
+            const std::lock_guard lock(client_sperre);
+            std::erase(client_sockets, client);
+        }
     }
 }
 

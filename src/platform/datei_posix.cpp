@@ -1,0 +1,110 @@
+#include "platform/datei.hpp"
+
+#include "platform/system_fehler.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tarvok::os {
+
+namespace {
+
+[[noreturn]] void fehler_werfen() { throw SystemFehler(errno); }
+
+// How often a file that exists on the exclusive create and is gone on the
+// plain open is tried again before its disappearance counts as the error.
+constexpr int OEFFNUNGSVERSUCHE = 3;
+
+} // namespace
+
+Datei Datei::zum_anhaengen_oeffnen(const std::filesystem::path& pfad) {
+    for (int versuch = 1;; ++versuch) {
+        int fd = ::open(pfad.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return Datei(fd, true);
+        }
+        if (errno != EEXIST) {
+            fehler_werfen();
+        }
+        fd = ::open(pfad.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0) {
+            return Datei(fd, false);
+        }
+        if (errno != ENOENT || versuch == OEFFNUNGSVERSUCHE) {
+            fehler_werfen();
+        }
+    }
+}
+
+Datei::~Datei() {
+    if (offen_) {
+        ::close(handle_);
+    }
+}
+
+std::uint64_t Datei::laenge() const {
+    struct stat info{};
+    if (::fstat(handle_, &info) != 0) {
+        fehler_werfen();
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+void Datei::anhaengen(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t geschrieben = ::write(handle_, bytes.data(), bytes.size());
+        if (geschrieben < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fehler_werfen();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(geschrieben));
+    }
+}
+
+void Datei::sichern() {
+    if (::fsync(handle_) != 0) {
+        fehler_werfen();
+    }
+}
+
+void Datei::kuerzen(std::uint64_t laenge) {
+    if (::ftruncate(handle_, static_cast<off_t>(laenge)) != 0) {
+        fehler_werfen();
+    }
+}
+
+void Datei::schliessen() {
+    offen_ = false;
+    // Linux releases the descriptor even when close is interrupted, so EINTR
+    // is no failure and the close must not be repeated.
+    if (::close(handle_) != 0 && errno != EINTR) {
+        fehler_werfen();
+    }
+}
+
+void datei_kuerzen(const std::filesystem::path& pfad, std::uint64_t laenge) {
+    if (::truncate(pfad.c_str(), static_cast<off_t>(laenge)) != 0) {
+        fehler_werfen();
+    }
+}
+
+void datei_entfernen(const std::filesystem::path& pfad) {
+    if (::unlink(pfad.c_str()) != 0) {
+        fehler_werfen();
+    }
+}
+
+void ordner_anlegen(const std::filesystem::path& ordner) {
+    std::error_code fehler;
+    std::filesystem::create_directories(ordner, fehler);
+    if (fehler) {
+        throw SystemFehler(fehler.value());
+    }
+}
+
+} // namespace tarvok::os

@@ -1,0 +1,140 @@
+#include "platform/datei.hpp"
+
+#include "platform/system_fehler.hpp"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#  define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#  define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace tarvok::os {
+
+namespace {
+
+[[noreturn]] void fehler_werfen() { throw SystemFehler(static_cast<int>(::GetLastError())); }
+
+constexpr int OEFFNUNGSVERSUCHE = 3;
+
+// Others may read the protocol while a row is written, but not write to it;
+// a spreadsheet program that holds the file open for writing makes this
+// open fail with a sharing violation, which is reported like any failure.
+HANDLE oeffnen(const std::filesystem::path& pfad, DWORD art) {
+    return ::CreateFileW(pfad.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, art,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void kuerzen_auf(HANDLE h, std::uint64_t laenge) {
+    LARGE_INTEGER stelle{};
+    stelle.QuadPart = static_cast<LONGLONG>(laenge);
+    if (!::SetFilePointerEx(h, stelle, nullptr, FILE_BEGIN) || !::SetEndOfFile(h)) {
+        fehler_werfen();
+    }
+}
+
+} // namespace
+
+Datei Datei::zum_anhaengen_oeffnen(const std::filesystem::path& pfad) {
+    for (int versuch = 1;; ++versuch) {
+        HANDLE h = oeffnen(pfad, CREATE_NEW);
+        if (h != INVALID_HANDLE_VALUE) {
+            return Datei(h, true);
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS) {
+            fehler_werfen();
+        }
+        h = oeffnen(pfad, OPEN_EXISTING);
+        if (h != INVALID_HANDLE_VALUE) {
+            return Datei(h, false);
+        }
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND || versuch == OEFFNUNGSVERSUCHE) {
+            fehler_werfen();
+        }
+    }
+}
+
+Datei::~Datei() {
+    if (offen_) {
+        ::CloseHandle(handle_);
+    }
+}
+
+std::uint64_t Datei::laenge() const {
+    LARGE_INTEGER groesse{};
+    if (!::GetFileSizeEx(handle_, &groesse)) {
+        fehler_werfen();
+    }
+    return static_cast<std::uint64_t>(groesse.QuadPart);
+}
+
+void Datei::anhaengen(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD stueck = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+        // Offset all ones: written at the end of the file, as with O_APPEND.
+        OVERLAPPED ende{};
+        ende.Offset = 0xFFFFFFFF;
+        ende.OffsetHigh = 0xFFFFFFFF;
+        DWORD geschrieben = 0;
+        if (!::WriteFile(handle_, bytes.data(), stueck, &geschrieben, &ende)) {
+            fehler_werfen();
+        }
+        if (geschrieben == 0) {
+            throw SystemFehler(ERROR_DISK_FULL);
+        }
+        bytes.remove_prefix(geschrieben);
+    }
+}
+
+void Datei::sichern() {
+    if (!::FlushFileBuffers(handle_)) {
+        fehler_werfen();
+    }
+}
+
+void Datei::kuerzen(std::uint64_t laenge) { kuerzen_auf(handle_, laenge); }
+
+void Datei::schliessen() {
+    offen_ = false;
+    if (!::CloseHandle(handle_)) {
+        fehler_werfen();
+    }
+}
+
+void datei_kuerzen(const std::filesystem::path& pfad, std::uint64_t laenge) {
+    Datei datei = Datei::zum_anhaengen_oeffnen(pfad);
+    datei.kuerzen(laenge);
+    datei.schliessen();
+}
+
+void datei_entfernen(const std::filesystem::path& pfad) {
+    if (!::DeleteFileW(pfad.c_str())) {
+        fehler_werfen();
+    }
+}
+
+// CreateDirectoryW makes one level; the parents are made first, from the
+// top. Win32 calls throughout, so the error numbers are Win32 numbers like
+// those of every other file call here.
+void ordner_anlegen(const std::filesystem::path& ordner) {
+    const DWORD attribute = ::GetFileAttributesW(ordner.c_str());
+    if (attribute != INVALID_FILE_ATTRIBUTES && (attribute & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return;
+    }
+    const std::filesystem::path eltern = ordner.parent_path();
+    if (!eltern.empty() && eltern != ordner) {
+        ordner_anlegen(eltern);
+    }
+    if (!::CreateDirectoryW(ordner.c_str(), nullptr)) {
+        const DWORD fehler = ::GetLastError();
+        const DWORD jetzt = ::GetFileAttributesW(ordner.c_str());
+        if (fehler == ERROR_ALREADY_EXISTS && jetzt != INVALID_FILE_ATTRIBUTES &&
+            (jetzt & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return;
+        }
+        throw SystemFehler(static_cast<int>(fehler));
+    }
+}
+
+} // namespace tarvok::os

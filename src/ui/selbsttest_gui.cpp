@@ -1,0 +1,264 @@
+#include "ui/selbsttest_gui.hpp"
+
+#include "model/konfiguration.hpp"
+#include "platform/pfad_text.hpp"
+#include "ui/protokoll.hpp"
+#include "ui/pruefschritte.hpp"
+
+#include <QCloseEvent>
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <string_view>
+
+namespace tarvok {
+
+namespace {
+
+constexpr std::chrono::milliseconds PUMPENTAKT{100};
+
+QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+QString pfadtext(const std::filesystem::path& pfad) { return text(pfad_als_utf8(pfad)); }
+
+} // namespace
+
+std::unique_ptr<TARVOKSelbsttestServer> echten_server_bauen(EreignisQueue& queue) {
+    return std::make_unique<TARVOKSelbsttestServer>(queue);
+}
+
+TARVOKSelbsttestGUI::TARVOKSelbsttestGUI(QWidget* root_, std::filesystem::path protokoll_ordner,
+                                         const ServerFabrik& server_fabrik)
+    : root(root_), protokoll_ordner_(std::move(protokoll_ordner)) {
+    root->setWindowTitle(text(PROGRAMMNAME) + ' ' + text(PROGRAMMVERSION));
+    root->resize(900, 700);
+    root->setMinimumSize(820, 620);
+
+    server = server_fabrik(ereignis_queue);
+
+    oberflaeche_erstellen();
+
+    root->installEventFilter(this);
+
+    pumpe_.setSingleShot(true);
+    connect(&pumpe_, &QTimer::timeout, this, &TARVOKSelbsttestGUI::ereignisse_verarbeiten);
+    pumpe_.start(PUMPENTAKT);
+
+    server_thread = std::thread([s = server.get()] { s->starten(); });
+}
+
+TARVOKSelbsttestGUI::~TARVOKSelbsttestGUI() {
+    if (!beendet_) {
+        beendet_ = true;
+        server->stoppen();
+    }
+    // starten() returns soon after the stop, since every step checks it or
+    // fails on a released socket.
+    server_thread.join();
+    if (root) {
+        root->removeEventFilter(this);
+        delete root.data();
+    }
+}
+
+std::optional<std::string> TARVOKSelbsttestGUI::naechsten_schritt_ermitteln(const TARVOKTest& test) {
+    return tarvok::naechsten_schritt_ermitteln(test);
+}
+
+bool TARVOKSelbsttestGUI::eventFilter(QObject* objekt, QEvent* ereignis) {
+    if (objekt == root && ereignis->type() == QEvent::Close) {
+        // The window is not closed by the toolkit; programm_beenden destroys
+        // it once the server is stopped.
+        ereignis->ignore();
+        programm_beenden();
+        return true;
+    }
+    return QObject::eventFilter(objekt, ereignis);
+}
+
+void TARVOKSelbsttestGUI::ereignisse_verarbeiten() {
+    while (!beendet_) {
+        std::optional<Ereignis> ereignis = ereignis_queue.holen_ohne_warten();
+        if (!ereignis) {
+            break;
+        }
+        ereignis_bearbeiten(*ereignis);
+    }
+    // Armed again only now: a box opened by a handler holds up the pump, and
+    // what arrived meanwhile is handled in order once it is closed.
+    if (!beendet_) {
+        pumpe_.start(PUMPENTAKT);
+    }
+}
+
+void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
+    const std::string& art = ereignis.art;
+    if (art == "server_bereit") {
+        server_bereit_anzeigen(ereignis);
+    } else if (art == "server_fehler") {
+        serverfehler_anzeigen(ereignis);
+    } else if (art == "test_gestartet" && ereignis.test) {
+        test_anzeigen(*ereignis.test);
+    } else if (art == "test_aktualisiert" && ereignis.test) {
+        aktiver_test = ereignis.test;
+        status_aktualisieren();
+    } else if (art == "test_erfolgreich" && ereignis.test) {
+        aktiver_test = ereignis.test;
+        status_aktualisieren();
+        test_erfolgreich();
+    } else if (art == "weiteres_geraet") {
+        hinweis_label->setText(text("Ein weiterer TARVOK wurde erkannt. Solange der aktuelle Test läuft, wird "
+                                    "dieses Gerät nicht übernommen."));
+    } else if (art == "test_zurueckgesetzt") {
+        oberflaeche_zuruecksetzen();
+    }
+}
+
+// server_bereit comes from the start thread, the UDP port's server_fehler
+// from the announcement listener, in either order. The status line shows
+// the failure in both orders: a server without its UDP port cannot bind a
+// device, so "ready" would be a false promise. Address and ports are shown
+// all the same, which leaves the window the same whichever came first.
+void TARVOKSelbsttestGUI::server_bereit_anzeigen(const Ereignis& ereignis) {
+    if (!serverfehler_gezeigt_) {
+        serverstatus_label->setText(text("Testserver ist bereit."));
+    }
+    serverdetails_label->setText(text("PC-IP: ") + text(ereignis.ip) + text("   |   WiThrottle-Port: ") +
+                                 QString::number(ereignis.tcp_port) + text("   |   UDP-Port: ") +
+                                 QString::number(ereignis.udp_port));
+    // The listener runs before server_bereit is posted, so a device may
+    // already have been bound; its next step must not give way to the
+    // waiting hint.
+    if (!aktiver_test) {
+        hinweis_label->setText(text("Warte auf die UDP-Anmeldung eines TARVOK. Im TARVOK muss die automatische "
+                                    "Serversuche über Zeroconf/Bonjour aktiviert sein."));
+    }
+}
+
+void TARVOKSelbsttestGUI::serverfehler_anzeigen(const Ereignis& ereignis) {
+    if (!box_zeigen(QMessageBox::Critical, text("Serverfehler"), text(ereignis.fehler))) {
+        return;
+    }
+    serverstatus_label->setText(text("Der Testserver konnte nicht gestartet werden."));
+    serverfehler_gezeigt_ = true;
+}
+
+void TARVOKSelbsttestGUI::test_anzeigen(const TARVOKTest& test) {
+    aktiver_test = test;
+    ergebnis_gespeichert = false;
+    mac_label->setText(text(test.mac));
+    ip_label->setText(text(test.ip));
+    geraetenummer_var.set(QString());
+    alle_marken_offen();
+    neuer_test_button->setEnabled(false);
+    status_aktualisieren();
+}
+
+void TARVOKSelbsttestGUI::status_aktualisieren() {
+    if (!aktiver_test) {
+        return;
+    }
+    for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
+        const bool erledigt = schritt.erledigt(*aktiver_test);
+        status_variablen.find(schritt.schluessel)->second.set(text(erledigt ? MARKE_ERLEDIGT : MARKE_OFFEN));
+    }
+    if (const std::optional<std::string> satz = naechsten_schritt_ermitteln(*aktiver_test)) {
+        hinweis_label->setText(text(*satz));
+    }
+}
+
+void TARVOKSelbsttestGUI::test_erfolgreich() {
+    if (ergebnis_gespeichert) {
+        return;
+    }
+    try {
+        ergebnis_speichern();
+    } catch (const std::exception& fehler) {
+        // Not saved: the next test_erfolgreich, which comes with the
+        // device's next action line, tries again.
+        box_zeigen(QMessageBox::Critical, text("Speicherfehler"),
+                   text("Das Prüfergebnis konnte nicht gespeichert werden:\n\n") + text(fehler.what()));
+        return;
+    }
+    ergebnis_gespeichert = true;
+    hinweis_label->setText(
+        text("TARVOK-TEST ERFOLGREICH. Alle Prüfschritte wurden erkannt und das Ergebnis wurde gespeichert."));
+    neuer_test_button->setEnabled(true);
+
+    QString meldung = text("Der TARVOK-Selbsttest wurde erfolgreich abgeschlossen.\n\nMAC-Adresse: ") +
+                      text(aktiver_test->mac);
+    const std::string nummer = geraetenummer_trimmen(geraetenummer_var.get().toStdString());
+    if (!nummer.empty()) {
+        meldung += text("\n\nBausatz-/Gerätenummer: ") + text(nummer);
+    }
+    meldung += text("\n\nDas Ergebnis wurde im Prüfprotokoll gespeichert.");
+    box_zeigen(QMessageBox::Information, text("Test erfolgreich"), meldung);
+}
+
+void TARVOKSelbsttestGUI::neuen_test_starten() { server->test_zuruecksetzen(); }
+
+void TARVOKSelbsttestGUI::oberflaeche_zuruecksetzen() {
+    aktiver_test.reset();
+    ergebnis_gespeichert = false;
+    mac_label->setText(text("Noch kein TARVOK erkannt"));
+    ip_label->setText(text("-"));
+    geraetenummer_var.set(QString());
+    alle_marken_offen();
+    neuer_test_button->setEnabled(false);
+    hinweis_label->setText(text("Warte auf die UDP-Anmeldung des nächsten TARVOK."));
+}
+
+void TARVOKSelbsttestGUI::programm_beenden() {
+    if (beendet_) {
+        return;
+    }
+    beendet_ = true;
+    pumpe_.stop();
+    server->stoppen();
+    // Later, not now: this may run inside the window's own close event or
+    // inside a box's event loop. A box that is still open goes with the
+    // window, and its handler sees box_zeigen return false.
+    if (root) {
+        root->deleteLater();
+    }
+}
+
+void TARVOKSelbsttestGUI::ergebnis_speichern() {
+    if (!aktiver_test) {
+        return;
+    }
+    protokollzeile_anhaengen(csv_datei(protokoll_ordner_), *aktiver_test, geraetenummer_var.get().toStdString(),
+                             speicherzeit_jetzt());
+}
+
+void TARVOKSelbsttestGUI::protokollordner_oeffnen() {
+    bool geoeffnet = false;
+    try {
+        geoeffnet = protokollordner_zeigen(protokoll_ordner_);
+    } catch (const std::exception& fehler) {
+        box_zeigen(QMessageBox::Critical, text("Fehler"),
+                   text("Der Protokollordner konnte nicht geöffnet werden:\n\n") + text(fehler.what()));
+        return;
+    }
+    if (!geoeffnet) {
+        box_zeigen(QMessageBox::Information, text("Protokollordner"), pfadtext(protokoll_ordner_));
+    }
+}
+
+void TARVOKSelbsttestGUI::alle_marken_offen() {
+    for (const auto& [schluessel, marke] : status_variablen) {
+        marke.set(text(MARKE_OFFEN));
+    }
+}
+
+bool TARVOKSelbsttestGUI::box_zeigen(QMessageBox::Icon art, const QString& titel, const QString& inhalt) {
+    // On the heap with the window as parent: if the program is ended while
+    // the box is open, the window takes the box with it, and exec() returns.
+    const QPointer<QMessageBox> box = new QMessageBox(art, titel, inhalt, QMessageBox::Ok, root);
+    box->exec();
+    delete box.data();
+    return !beendet_;
+}
+
+} // namespace tarvok

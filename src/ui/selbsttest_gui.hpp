@@ -1,0 +1,107 @@
+#pragma once
+
+#include "model/ereignis_queue.hpp"
+#include "model/tarvok_test.hpp"
+#include "server/selbsttest_server.hpp"
+#include "ui/textvariable.hpp"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace tarvok {
+
+// Builds the server the window owns, on the window's queue. The program uses
+// echten_server_bauen; window tests hand in one that opens no sockets.
+using ServerFabrik = std::function<std::unique_ptr<TARVOKSelbsttestServer>(EreignisQueue&)>;
+std::unique_ptr<TARVOKSelbsttestServer> echten_server_bauen(EreignisQueue& queue);
+
+// The window controller: builds the window, shows what the server reports,
+// saves a passed test to the protocol and ends the program.
+//
+// Threads: everything here runs on the window's thread. The server reaches
+// the window only through ereignis_queue, which the event pump empties every
+// 100 ms. The one other thread this class starts is server_thread, which
+// runs starten() and ends by itself.
+//
+// Ownership: the controller owns the window (root), the queue, the server
+// and server_thread. programm_beenden() stops the server and destroys the
+// window, which ends the event loop; the destructor then joins
+// server_thread before the server is destroyed, and the server's destructor
+// joins its own threads (each ends within about a second after the stop).
+class TARVOKSelbsttestGUI : public QObject {
+    Q_OBJECT
+
+public:
+    // Takes over root. The protocol folder has been created at start-up.
+    TARVOKSelbsttestGUI(QWidget* root, std::filesystem::path protokoll_ordner,
+                        const ServerFabrik& server_fabrik = echten_server_bauen);
+    ~TARVOKSelbsttestGUI() override;
+    TARVOKSelbsttestGUI(const TARVOKSelbsttestGUI&) = delete;
+    TARVOKSelbsttestGUI& operator=(const TARVOKSelbsttestGUI&) = delete;
+
+    static std::optional<std::string> naechsten_schritt_ermitteln(const TARVOKTest& test);
+
+    void ereignisse_verarbeiten();
+    void ereignis_bearbeiten(const Ereignis& ereignis);
+    void test_anzeigen(const TARVOKTest& test);
+    void status_aktualisieren();
+    void test_erfolgreich();
+    void neuen_test_starten();
+    void oberflaeche_zuruecksetzen();
+    void programm_beenden();
+    void ergebnis_speichern();
+    void protokollordner_oeffnen();
+
+protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+
+private:
+    void oberflaeche_erstellen();
+    void server_bereit_anzeigen(const Ereignis& ereignis);
+    void serverfehler_anzeigen(const Ereignis& ereignis);
+    void alle_marken_offen();
+    // Shows a modal box; false if the program was ended while it was open,
+    // so the caller must not touch the window any more.
+    bool box_zeigen(QMessageBox::Icon art, const QString& titel, const QString& text);
+
+    QPointer<QWidget> root;
+    EreignisQueue ereignis_queue;
+    std::unique_ptr<TARVOKSelbsttestServer> server;
+    std::optional<TARVOKTest> aktiver_test;
+    bool ergebnis_gespeichert = false;
+    std::map<std::string, Textvariable<QLabel>, std::less<>> status_variablen;
+    std::thread server_thread;
+    QLabel* serverstatus_label = nullptr;
+    QLabel* serverdetails_label = nullptr;
+    QLabel* mac_label = nullptr;
+    QLabel* ip_label = nullptr;
+    Textvariable<QLineEdit> geraetenummer_var;
+    QLineEdit* geraetenummer_entry = nullptr;
+    QLabel* hinweis_label = nullptr;
+    QPushButton* neuer_test_button = nullptr;
+    QPushButton* protokoll_button = nullptr;
+    QPushButton* beenden_button = nullptr;
+
+    std::filesystem::path protokoll_ordner_;
+    QTimer pumpe_;
+    // Whether the status line already shows a start failure; see
+    // server_bereit_anzeigen.
+    bool serverfehler_gezeigt_ = false;
+    bool beendet_ = false;
+};
+
+} // namespace tarvok

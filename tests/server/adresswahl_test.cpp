@@ -1,0 +1,104 @@
+#include "server/adresswahl.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace tarvok;
+
+namespace {
+
+using Liste = std::vector<std::string>;
+
+TEST(IstPrivateIpv4, NurDieDreiPrivatenBereiche) {
+    for (const char* ip : {"10.0.0.1", "10.8.0.2", "192.168.178.40", "172.16.0.1", "172.31.255.255", "172.016.0.1"}) {
+        EXPECT_TRUE(ist_private_ipv4(ip)) << ip;
+    }
+    for (const char* ip : {"100.64.1.1", "101.2.3.4", "172.15.0.1", "172.32.0.1", "172.", "172.x.0.1", "172..0.1",
+                           "192.169.0.1", "203.0.113.5", "1720.16.0.1", "172.1600000000000000000000.0.1"}) {
+        EXPECT_FALSE(ist_private_ipv4(ip)) << ip;
+    }
+}
+
+struct Wahl {
+    const char* name;
+    Liste gefunden;
+    const char* erwartet;
+};
+
+class AdresseWaehlen : public testing::TestWithParam<Wahl> {};
+
+TEST_P(AdresseWaehlen, ErstePrivateInTextreihenfolgeSonstDieErste) {
+    EXPECT_EQ(adresse_waehlen(adressen_bereinigen(GetParam().gefunden)), GetParam().erwartet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listen, AdresseWaehlen,
+    testing::Values(Wahl{"textreihenfolge", {"192.168.1.3", "192.168.1.20"}, "192.168.1.20"},
+                    Wahl{"zehn_vor_192", {"192.168.178.40", "10.8.0.2"}, "10.8.0.2"},
+                    Wahl{"nur_172_16_ist_privat", {"172.15.0.1", "172.16.0.1"}, "172.16.0.1"},
+                    Wahl{"oeffentliche_vor_privater", {"203.0.113.5", "192.168.0.9"}, "192.168.0.9"},
+                    Wahl{"nur_oeffentlich", {"203.0.113.5"}, "203.0.113.5"},
+                    Wahl{"cgnat_ist_nicht_privat", {"100.64.1.1", "198.51.100.7"}, "100.64.1.1"},
+                    Wahl{"loopback_und_link_local_fallen_weg", {"127.0.1.1", "169.254.7.7", "203.0.113.5"},
+                         "203.0.113.5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AdressenBereinigen, DoppelteEinmalSortiertOhneLoopbackUndLinkLocal) {
+    EXPECT_EQ(adressen_bereinigen({"192.168.1.20", "10.0.0.7", "127.0.0.1", "172.20.1.1", "192.168.1.20",
+                                   "169.254.1.1", "192.168.1.3"}),
+              (Liste{"10.0.0.7", "172.20.1.1", "192.168.1.20", "192.168.1.3"}));
+}
+
+TEST(AdresseWaehlen, OhneVerwendbareAdresseDerHinweis) {
+    try {
+        adresse_waehlen(adressen_bereinigen({"127.0.0.1", "169.254.3.4"}));
+        FAIL();
+    } catch (const std::runtime_error& f) {
+        EXPECT_STREQ(f.what(), "Es wurde keine geeignete lokale IPv4-Adresse gefunden.");
+    }
+}
+
+TEST(ServerIpErmitteln, EingetrageneAdresseGetrimmtUndWieGeschrieben) {
+    EXPECT_EQ(server_ip_ermitteln("  192.168.1.50 \t"), "192.168.1.50");
+    EXPECT_EQ(server_ip_ermitteln(" 10.1 "), "10.1");
+}
+
+TEST(ServerIpErmitteln, UngueltigeEintragungNenntDenGetrimmtenWert) {
+    for (const char* eintrag : {" 10.0.0.256 ", "abc", "1.2.3.4.5", "10.0.0.1 x", "0x", "1..2"}) {
+        try {
+            server_ip_ermitteln(eintrag);
+            FAIL() << eintrag;
+        } catch (const std::runtime_error& f) {
+            std::string getrimmt(eintrag);
+            getrimmt.erase(0, getrimmt.find_first_not_of(' '));
+            getrimmt.erase(getrimmt.find_last_not_of(' ') + 1);
+            EXPECT_EQ(f.what(), "Die eingetragene SERVER_IP '" + getrimmt + "' ist ungültig.");
+        }
+    }
+}
+
+struct Klassisch {
+    const char* text;
+    std::optional<std::uint32_t> wert;
+};
+
+class KlassischeSchreibweise : public testing::TestWithParam<Klassisch> {};
+
+TEST_P(KlassischeSchreibweise, WieInetAton) { EXPECT_EQ(ipv4_klassisch_lesen(GetParam().text), GetParam().wert); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formen, KlassischeSchreibweise,
+    testing::Values(Klassisch{"192.168.1.50", 0xC0A80132}, Klassisch{"10.1", 0x0A000001},
+                    Klassisch{"10.0.1", 0x0A000001}, Klassisch{"10.1.513", 0x0A010201},
+                    Klassisch{"167772161", 0x0A000001}, Klassisch{"0x0A.0.0.1", 0x0A000001},
+                    Klassisch{"012.0.0.1", 0x0A000001}, Klassisch{"0xc0.0250.1.0x32", 0xC0A80132},
+                    Klassisch{"0", 0}, Klassisch{"255.255.255.255", 0xFFFFFFFF}, Klassisch{"4294967295", 0xFFFFFFFF},
+                    Klassisch{"4294967296", std::nullopt}, Klassisch{"256.0.0.1", std::nullopt},
+                    Klassisch{"10.16777216", std::nullopt}, Klassisch{"10.0.65536", std::nullopt},
+                    Klassisch{"08.0.0.1", std::nullopt}, Klassisch{"0x", std::nullopt},
+                    Klassisch{"1.2.3.", std::nullopt}, Klassisch{".1.2.3", std::nullopt},
+                    Klassisch{"", std::nullopt}, Klassisch{"+1.2.3.4", std::nullopt},
+                    Klassisch{"1.2.3.4 ", std::nullopt}, Klassisch{"0x1g", std::nullopt}));
+
+} // namespace

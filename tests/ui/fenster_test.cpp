@@ -1,0 +1,385 @@
+// The window's behaviour, driven by events put straight into its queue.
+
+#include "fenster_hilfen.hpp"
+
+#include "ui/pruefschritte.hpp"
+
+#include <QGroupBox>
+#include <QtTest/QTest>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvok::testfenster {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const char* const ANFANGSHINWEIS = "Bitte den TARVOK einschalten und mit dem gleichen WLAN wie diesen PC verbinden.";
+const char* const WARTEHINWEIS =
+    "Warte auf die UDP-Anmeldung eines TARVOK. Im TARVOK muss die automatische Serversuche über "
+    "Zeroconf/Bonjour aktiviert sein.";
+const char* const WEITERES_GERAET =
+    "Ein weiterer TARVOK wurde erkannt. Solange der aktuelle Test läuft, wird dieses Gerät nicht übernommen.";
+const char* const ERFOLGSHINWEIS =
+    "TARVOK-TEST ERFOLGREICH. Alle Prüfschritte wurden erkannt und das Ergebnis wurde gespeichert.";
+const char* const FEHLERSTATUS = "Der Testserver konnte nicht gestartet werden.";
+const char* const DETAILS = "PC-IP: 10.77.0.1   |   WiThrottle-Port: 12090   |   UDP-Port: 51289";
+
+const Ereignis BEREIT{.art = "server_bereit", .ip = "10.77.0.1", .tcp_port = 12090, .udp_port = 51289};
+const Ereignis UDP_FEHLER{.art = "server_fehler", .fehler = "[Errno 98] Address already in use"};
+
+int zeilen(const std::string& csv) {
+    int n = 0;
+    for (std::size_t i = csv.find("\r\n"); i != std::string::npos; i = csv.find("\r\n", i + 2)) {
+        ++n;
+    }
+    return n;
+}
+
+std::string letzte_zeile(const std::string& csv) {
+    const std::size_t ende = csv.rfind("\r\n");
+    const std::size_t anfang = csv.rfind("\r\n", ende - 1);
+    return csv.substr(anfang == std::string::npos ? 0 : anfang + 2, ende - (anfang == std::string::npos ? 0 : anfang + 2));
+}
+
+QString erfolgstext(const std::string& mac, const char* nummer) {
+    QString text = q("Der TARVOK-Selbsttest wurde erfolgreich abgeschlossen.\n\nMAC-Adresse: ") + q(mac.c_str());
+    if (nummer != nullptr) {
+        text += q("\n\nBausatz-/Gerätenummer: ") + q(nummer);
+    }
+    return text + q("\n\nDas Ergebnis wurde im Prüfprotokoll gespeichert.");
+}
+
+TEST_F(FensterTest, ZeigtVorDemServerstartDieAnfangstexte) {
+    EXPECT_EQ(fenster_->windowTitle(), q("TARVOK-Selbsttest 1.2"));
+    EXPECT_EQ(fenster_->size(), QSize(900, 700));
+    EXPECT_EQ(fenster_->minimumSize(), QSize(820, 620));
+    EXPECT_EQ(labeltext("serverstatus_label"), q("Testserver wird gestartet ..."));
+    EXPECT_EQ(labeltext("serverdetails_label"), QString());
+    EXPECT_EQ(labeltext("mac_label"), q("Noch kein TARVOK erkannt"));
+    EXPECT_EQ(labeltext("ip_label"), q("-"));
+    EXPECT_EQ(labeltext("hinweis_label"), q(ANFANGSHINWEIS));
+    for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
+        EXPECT_EQ(marke(std::string(schritt.schluessel)), q("○")) << schritt.schluessel;
+    }
+    EXPECT_FALSE(knopf("neuer_test_button")->isEnabled());
+    EXPECT_TRUE(knopf("protokoll_button")->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return beobachtung_->starts == 1; }, 5000));
+    // The pump runs, and with no server event the status line stays.
+    QTest::qWait(250);
+    EXPECT_EQ(labeltext("serverstatus_label"), q("Testserver wird gestartet ..."));
+
+    senden(BEREIT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverstatus_label") == q("Testserver ist bereit."); }, 5000));
+    EXPECT_EQ(labeltext("serverdetails_label"), q(DETAILS));
+    EXPECT_EQ(labeltext("hinweis_label"), q(WARTEHINWEIS));
+}
+
+// Two blocks of six side by side: item i in block i / 6, row i % 6.
+TEST_F(FensterTest, OrdnetDiePruefschritteInZweiBloeckenAn) {
+    std::vector<QPoint> orte;
+    for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
+        QLabel* m = label(("marke_" + std::string(schritt.schluessel)).c_str());
+        orte.push_back(m->mapTo(fenster_, QPoint(0, 0)));
+        EXPECT_TRUE(m->font().bold());
+        EXPECT_EQ(m->font().pointSize(), 13);
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(orte[i].x(), orte[0].x());
+        EXPECT_EQ(orte[i + 6].x(), orte[6].x());
+        EXPECT_EQ(orte[i].y(), orte[i + 6].y()) << i;
+        if (i > 0) {
+            EXPECT_GT(orte[i].y(), orte[i - 1].y());
+        }
+    }
+    EXPECT_GT(orte[6].x(), orte[0].x() + 330);
+    for (const char* titel : {"Verbindung", "Erkanntes Gerät", "Prüfschritte", "Nächster Schritt"}) {
+        bool gefunden = false;
+        for (const QGroupBox* gruppe : fenster_->findChildren<QGroupBox*>()) {
+            gefunden = gefunden || gruppe->title() == q(titel);
+        }
+        EXPECT_TRUE(gefunden) << titel;
+    }
+}
+
+// All events that arrived between two runs are handled in one run, in
+// order: when the first one shows, the last one is already in.
+TEST_F(FensterTest, BearbeitetMehrereEreignisseInEinemLaufDerReiheNach) {
+    TARVOKTest t = neuer_test();
+    senden({.art = "test_gestartet", .test = t});
+    senden({.art = "weiteres_geraet"});
+    t.stop_ok = true;
+    senden({.art = "test_aktualisiert", .test = t});
+    t.funktionen = {0};
+    senden({.art = "test_aktualisiert", .test = t});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("mac_label") == q("AA:BB:CC:DD:EE:01"); }, 5000));
+    EXPECT_EQ(labeltext("ip_label"), q("10.77.0.2"));
+    EXPECT_EQ(marke("stop"), q("✓"));
+    EXPECT_EQ(marke("f0"), q("✓"));
+    EXPECT_EQ(marke("f1"), q("○"));
+    EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt F1 betätigen."));
+}
+
+TEST_F(FensterTest, EineBoxHaeltDiePumpeAnUndDanachGehtEsDerReiheNachWeiter) {
+    QString status_waehrend;
+    QString mac_waehrend;
+    BoxWaechter waechter([&](const GezeigteBox&) {
+        // Arrives while the box is open: must wait behind test_gestartet.
+        senden({.art = "weiteres_geraet"});
+        QTest::qWait(400);
+        status_waehrend = labeltext("serverstatus_label");
+        mac_waehrend = labeltext("mac_label");
+    });
+    senden(UDP_FEHLER);
+    senden({.art = "test_gestartet", .test = neuer_test()});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("hinweis_label") == q(WEITERES_GERAET); }, 5000));
+    ASSERT_EQ(waechter.boxen.size(), 1U);
+    EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Critical);
+    EXPECT_EQ(waechter.boxen[0].titel, q("Serverfehler"));
+    EXPECT_EQ(waechter.boxen[0].text, q("[Errno 98] Address already in use"));
+    EXPECT_EQ(status_waehrend, q("Testserver wird gestartet ..."));
+    EXPECT_EQ(mac_waehrend, q("Noch kein TARVOK erkannt"));
+    EXPECT_EQ(labeltext("serverstatus_label"), q(FEHLERSTATUS));
+    EXPECT_EQ(labeltext("mac_label"), q("AA:BB:CC:DD:EE:01"));
+}
+
+// The UDP port's failure and the start thread's readiness come in either
+// order; the window ends the same way.
+TEST_F(FensterTest, DerFehlerBleibtSichtbarInBeidenReihenfolgen) {
+    for (const bool fehler_zuerst : {true, false}) {
+        SCOPED_TRACE(fehler_zuerst ? "server_fehler first" : "server_bereit first");
+        TearDown();
+        beobachtung_ = std::make_shared<ServerBeobachtung>();
+        SetUp();
+        BoxWaechter waechter;
+        senden(fehler_zuerst ? UDP_FEHLER : BEREIT);
+        senden(fehler_zuerst ? BEREIT : UDP_FEHLER);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !waechter.boxen.empty() && labeltext("serverdetails_label") == q(DETAILS); }, 5000));
+        QTest::qWait(250);
+        EXPECT_EQ(labeltext("serverstatus_label"), q(FEHLERSTATUS));
+        EXPECT_EQ(labeltext("hinweis_label"), q(WARTEHINWEIS));
+        EXPECT_EQ(waechter.boxen.size(), 1U);
+    }
+}
+
+// The listener may bind a device before the start thread posts
+// server_bereit; the device's next step stays.
+TEST_F(FensterTest, BereitNachDemTeststartLaesstDenNaechstenSchrittStehen) {
+    senden({.art = "test_gestartet", .test = neuer_test()});
+    senden(BEREIT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverdetails_label") == q(DETAILS); }, 5000));
+    EXPECT_EQ(labeltext("serverstatus_label"), q("Testserver ist bereit."));
+    EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt STOP betätigen."));
+}
+
+TEST_F(FensterTest, HinweisAufWeiteresGeraetWeichtDemNaechstenSchrittUndBleibtAmEnde) {
+    BoxWaechter waechter;
+    TARVOKTest t = neuer_test();
+    senden({.art = "test_gestartet", .test = t});
+    senden({.art = "weiteres_geraet"});
+    abwarten();
+    EXPECT_EQ(labeltext("hinweis_label"), q(WEITERES_GERAET));
+
+    t.stop_ok = true;
+    senden({.art = "test_aktualisiert", .test = t});
+    abwarten();
+    EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt F0 betätigen."));
+
+    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    abwarten();
+    EXPECT_EQ(labeltext("hinweis_label"), q(ERFOLGSHINWEIS));
+    senden({.art = "weiteres_geraet"});
+    senden({.art = "test_aktualisiert", .test = vollstaendiger_test()});
+    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    abwarten();
+    EXPECT_EQ(labeltext("hinweis_label"), q(WEITERES_GERAET));
+    EXPECT_EQ(waechter.boxen.size(), 1U);
+}
+
+TEST_F(FensterTest, BeimAbschlussZwoelfHakenEineZeileUndEineBox) {
+    BoxWaechter waechter;
+    TARVOKTest t = vollstaendiger_test();
+    t.reset_ok = false;
+    senden({.art = "test_gestartet", .test = neuer_test()});
+    senden({.art = "test_aktualisiert", .test = t});
+    abwarten();
+    EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt C und STOP gleichzeitig betätigen. "));
+    EXPECT_EQ(marke("reset"), q("○"));
+
+    senden({.art = "test_aktualisiert", .test = vollstaendiger_test()});
+    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    abwarten();
+    for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
+        EXPECT_EQ(marke(std::string(schritt.schluessel)), q("✓")) << schritt.schluessel;
+    }
+    EXPECT_EQ(labeltext("hinweis_label"), q(ERFOLGSHINWEIS));
+    EXPECT_TRUE(knopf("neuer_test_button")->isEnabled());
+    ASSERT_EQ(waechter.boxen.size(), 1U);
+    EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Information);
+    EXPECT_EQ(waechter.boxen[0].titel, q("Test erfolgreich"));
+    EXPECT_EQ(waechter.boxen[0].text, erfolgstext("AA:BB:CC:DD:EE:01", nullptr));
+    const std::string csv = csv_inhalt();
+    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(zeilen(csv), 2); // header and one row
+    EXPECT_THAT(letzte_zeile(csv), ::testing::StartsWith(";AA:BB:CC:DD:EE:01;10.77.0.2;"));
+
+    // Every further action line of the device brings another test_erfolgreich.
+    for (int i = 0; i < 3; ++i) {
+        senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    }
+    abwarten();
+    EXPECT_EQ(waechter.boxen.size(), 1U);
+    EXPECT_EQ(csv_inhalt(), csv);
+}
+
+struct NummerFall {
+    const char* eingabe;
+    const char* im_protokoll;
+    const char* in_der_box; // nullptr: no paragraph
+};
+
+TEST_F(FensterTest, GeraetenummerWirdBeimStartGeleertGetrimmtUndNurVorDerBoxGelesen) {
+    const std::vector<NummerFall> faelle = {
+        {"  K-42\t", "K-42", "K-42"},
+        {"   ", "", nullptr},
+        {"", "", nullptr},
+    };
+    for (const NummerFall& fall : faelle) {
+        SCOPED_TRACE(fall.eingabe);
+        TearDown();
+        SetUp();
+        // Typed while the box is open: after saving, so not in the protocol.
+        BoxWaechter waechter([&](const GezeigteBox&) { eingabe()->setText(q("NACHHER")); });
+        eingabe()->setText(q("VORHER"));
+        senden({.art = "test_gestartet", .test = neuer_test()});
+        abwarten();
+        EXPECT_EQ(eingabe()->text(), QString());
+
+        eingabe()->setText(q(fall.eingabe));
+        senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+        abwarten();
+        ASSERT_EQ(waechter.boxen.size(), 1U);
+        EXPECT_EQ(waechter.boxen[0].text, erfolgstext("AA:BB:CC:DD:EE:01", fall.in_der_box));
+        senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+        abwarten();
+        const std::string csv = csv_inhalt();
+        EXPECT_EQ(zeilen(csv), 2);
+        EXPECT_THAT(letzte_zeile(csv), ::testing::StartsWith(std::string(fall.im_protokoll) + ";AA:BB:CC:DD:EE:01;"));
+        EXPECT_THAT(csv, Not(HasSubstr("NACHHER")));
+    }
+}
+
+TEST_F(FensterTest, SpeicherfehlerWirdGemeldetUndBeimNaechstenEreignisWiederholt) {
+    BoxWaechter waechter;
+    TARVOKTest t = vollstaendiger_test();
+    t.reset_ok = false;
+    senden({.art = "test_gestartet", .test = neuer_test()});
+    senden({.art = "test_aktualisiert", .test = t});
+    abwarten();
+    std::filesystem::remove_all(ordner_);
+
+    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    abwarten();
+    ASSERT_EQ(waechter.boxen.size(), 1U);
+    EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Critical);
+    EXPECT_EQ(waechter.boxen[0].titel, q("Speicherfehler"));
+    const QString erwartet = q("Das Prüfergebnis konnte nicht gespeichert werden:\n\n[Errno 2] ");
+    EXPECT_TRUE(waechter.boxen[0].text.startsWith(erwartet)) << waechter.boxen[0].text.toStdString();
+    EXPECT_TRUE(waechter.boxen[0].text.contains(q("tarvok_selbsttest.csv")));
+    // The window stays as it was before completion, all marks done.
+    EXPECT_EQ(marke("reset"), q("✓"));
+    EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt C und STOP gleichzeitig betätigen. "));
+    EXPECT_FALSE(knopf("neuer_test_button")->isEnabled());
+
+    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    abwarten();
+    ASSERT_EQ(waechter.boxen.size(), 2U);
+    EXPECT_EQ(waechter.boxen[1].titel, q("Speicherfehler"));
+
+    std::filesystem::create_directories(ordner_);
+    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    abwarten();
+    ASSERT_EQ(waechter.boxen.size(), 3U);
+    EXPECT_EQ(waechter.boxen[2].titel, q("Test erfolgreich"));
+    EXPECT_EQ(zeilen(csv_inhalt()), 2);
+    EXPECT_TRUE(knopf("neuer_test_button")->isEnabled());
+    EXPECT_EQ(labeltext("hinweis_label"), q(ERFOLGSHINWEIS));
+}
+
+TEST_F(FensterTest, NeuerTestVerwirftDenTestBeimServerUndSetztAllesZurueck) {
+    BoxWaechter waechter;
+    server_->test_starten("AA:BB:CC:DD:EE:01", "10.77.0.2");
+    abwarten();
+    EXPECT_EQ(labeltext("mac_label"), q("AA:BB:CC:DD:EE:01"));
+    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    abwarten();
+    eingabe()->setText(q("K-7"));
+    ASSERT_TRUE(knopf("neuer_test_button")->isEnabled());
+
+    QTest::mouseClick(knopf("neuer_test_button"), Qt::LeftButton);
+    EXPECT_FALSE(server_->aktiver_test_kopie().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("mac_label") == q("Noch kein TARVOK erkannt"); }, 5000));
+    EXPECT_EQ(labeltext("ip_label"), q("-"));
+    EXPECT_EQ(eingabe()->text(), QString());
+    for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
+        EXPECT_EQ(marke(std::string(schritt.schluessel)), q("○")) << schritt.schluessel;
+    }
+    EXPECT_FALSE(knopf("neuer_test_button")->isEnabled());
+    EXPECT_EQ(labeltext("hinweis_label"), q("Warte auf die UDP-Anmeldung des nächsten TARVOK."));
+
+    // The next announcement starts a fresh test.
+    server_->test_starten("AA:BB:CC:DD:EE:02", "10.77.0.3");
+    abwarten();
+    EXPECT_EQ(labeltext("mac_label"), q("AA:BB:CC:DD:EE:02"));
+    EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt STOP betätigen."));
+}
+
+TEST_F(FensterTest, ProtokollordnerZeigtDenPfadOderDenFehler) {
+    BoxWaechter waechter;
+    QTest::mouseClick(knopf("protokoll_button"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.boxen.size() == 1; }, 5000));
+    EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Information);
+    EXPECT_EQ(waechter.boxen[0].titel, q("Protokollordner"));
+    EXPECT_EQ(waechter.boxen[0].text, QString::fromStdString(ordner_.string()));
+
+    std::filesystem::remove_all(ordner_);
+    QTest::mouseClick(knopf("protokoll_button"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.boxen.size() == 2; }, 5000));
+    EXPECT_EQ(waechter.boxen[1].art, QMessageBox::Critical);
+    EXPECT_EQ(waechter.boxen[1].titel, q("Fehler"));
+    EXPECT_TRUE(waechter.boxen[1].text.startsWith(q("Der Protokollordner konnte nicht geöffnet werden:\n\n[Errno 2] ")))
+        << waechter.boxen[1].text.toStdString();
+}
+
+// The title-bar close button and "Programm beenden" do the same: the server
+// is stopped once and the window destroyed.
+TEST_F(FensterTest, SchliessenUndBeendenKnopfBeendenGleich) {
+    const std::vector<std::pair<const char*, std::function<void()>>> wege = {
+        {"close button", [this] { fenster_->close(); }},
+        {"Programm beenden", [this] { QTest::mouseClick(knopf("beenden_button"), Qt::LeftButton); }},
+    };
+    for (const auto& [name, weg] : wege) {
+        SCOPED_TRACE(name);
+        TearDown();
+        beobachtung_ = std::make_shared<ServerBeobachtung>();
+        SetUp();
+        weg();
+        EXPECT_EQ(beobachtung_->stopps, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
+        // Nothing is handled any more after the stop.
+        senden({.art = "server_bereit"});
+        QTest::qWait(250);
+        EXPECT_EQ(beobachtung_->stopps, 1);
+    }
+}
+
+} // namespace
+} // namespace tarvok::testfenster
