@@ -1,0 +1,166 @@
+#include "discovery/mdns_ablauf.hpp"
+#include "discovery/mdns_responder.hpp"
+#include "hilfen/netz_namensraum.hpp"
+#include "mdns_hilfen.hpp"
+#include "server/selbsttest_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <thread>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using namespace tarvok;
+
+namespace {
+
+struct Empfangen {
+    MdnsNachricht n;
+    Endpunkt von;
+};
+
+// A neighbour on the test LAN (tnet1): hears the mDNS group, and has a
+// socket of its own on 10.77.0.2:5353 for replies addressed to it.
+class Nachbar {
+public:
+    Socket gruppe = Socket::udp();
+    Socket direkt = Socket::udp();
+
+    Nachbar() {
+        gruppe.adresse_wiederverwenden();
+        gruppe.binden({"0.0.0.0", MDNS_PORT});
+        gruppe.multicast_beitreten(MDNS_GRUPPE, testnetz::KIT_IP);
+        direkt.adresse_wiederverwenden();
+        direkt.binden({testnetz::KIT_IP, MDNS_PORT});
+        direkt.multicast_schnittstelle_setzen(testnetz::KIT_IP);
+    }
+
+    // The first packet on s within limit that passt accepts.
+    static std::optional<Empfangen> warten(Socket& s, milliseconds limit,
+                                           const std::function<bool(const Empfangen&)>& passt) {
+        const auto ende = steady_clock::now() + limit;
+        std::array<char, 9000> puffer;
+        while (steady_clock::now() < ende) {
+            s.zeitlimit_setzen(duration_cast<milliseconds>(ende - steady_clock::now()) + 1ms);
+            Endpunkt von;
+            const auto n = s.empfangen_von(puffer, von);
+            if (!n) {
+                continue;
+            }
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(puffer.data());
+            if (auto m = mdns_nachricht_lesen({bytes, *n})) {
+                Empfangen e{std::move(*m), von};
+                if (passt(e)) {
+                    return e;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Empfangen> antwort_aus_der_gruppe(milliseconds limit) {
+        return warten(gruppe, limit, [](const Empfangen& e) { return e.n.ist_antwort(); });
+    }
+};
+
+MdnsNachricht anfrage(const std::string& name, std::uint16_t typ, bool qu) {
+    MdnsNachricht n;
+    n.fragen.push_back({name_aus_text(name), typ, DNS_KLASSE_IN, qu});
+    return n;
+}
+
+std::string_view als_text(const std::vector<std::uint8_t>& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+
+const Endpunkt GRUPPE{MDNS_GRUPPE, MDNS_PORT};
+const char* const INSTANZ = "TARVOK-Selbsttest._withrottle._tcp.local";
+
+} // namespace
+
+TEST(MdnsResponderNetz, AntwortenKommenVonPort5353AnDieRichtigeAdresse) {
+    Nachbar nachbar;
+    MdnsResponder responder;
+    const auto dienst = withrottle_dienst();
+    responder.dienst_registrieren(dienst);
+
+    const auto ankuendigung = nachbar.antwort_aus_der_gruppe(3000ms);
+    ASSERT_TRUE(ankuendigung);
+    EXPECT_EQ(ankuendigung->von, (Endpunkt{testnetz::PC_IP, MDNS_PORT}));
+    EXPECT_EQ(ankuendigung->n.antworten.size(), 6u);
+
+    // QU: by unicast, to the querier's address and port, from 5353. (Both
+    // ends live in this one namespace, so the system picks the destination
+    // as the source address of replies to it; only the port tells.)
+    nachbar.direkt.senden_an(als_text(mdns_nachricht_schreiben(anfrage(INSTANZ, dns_typ::SRV, true))), GRUPPE);
+    const auto qu = Nachbar::warten(nachbar.direkt, 1000ms, [](const Empfangen& e) { return e.n.ist_antwort(); });
+    ASSERT_TRUE(qu);
+    EXPECT_EQ(qu->von.port, MDNS_PORT);
+    EXPECT_EQ(qu->n.antworten.at(0).typ, dns_typ::SRV);
+
+    // Legacy: a plain resolver's socket gets its ID back, from 5353 too.
+    Socket resolver = Socket::udp();
+    resolver.binden({testnetz::KIT_IP, 0});
+    MdnsNachricht legacy = anfrage(INSTANZ, dns_typ::TXT, false);
+    legacy.id = 0x4242;
+    resolver.senden_an(als_text(mdns_nachricht_schreiben(legacy)), {testnetz::PC_IP, MDNS_PORT});
+    const auto antwort = Nachbar::warten(resolver, 1000ms, [](const Empfangen& e) { return e.n.ist_antwort(); });
+    ASSERT_TRUE(antwort);
+    EXPECT_EQ(antwort->von.port, MDNS_PORT);
+    EXPECT_EQ(antwort->n.id, 0x4242);
+    EXPECT_EQ(antwort->n.fragen, legacy.fragen);
+
+    responder.dienst_zurueckziehen(dienst);
+    const auto goodbye = Nachbar::warten(nachbar.gruppe, 1000ms, [](const Empfangen& e) {
+        return e.n.ist_antwort() && !e.n.antworten.empty() && e.n.antworten[0].ttl == 0;
+    });
+    ASSERT_TRUE(goodbye);
+    EXPECT_EQ(goodbye->n.antworten.size(), 6u);
+    responder.schliessen();
+}
+
+// A stop while the name is still being probed: it returns at once, and
+// nothing is ever announced or answered.
+TEST(MdnsResponderNetz, StoppWaehrendDesProbensHinterlaesstNichts) {
+    for (const auto warten : {0ms, 150ms, 450ms}) {
+        Nachbar nachbar;
+        const auto dienst = withrottle_dienst();
+        {
+            MdnsResponder responder;
+            responder.dienst_registrieren(dienst);
+            std::this_thread::sleep_for(warten);
+            const auto anfang = steady_clock::now();
+            responder.dienst_zurueckziehen(dienst);
+            responder.schliessen();
+            // Probing alone would take 750 ms more.
+            EXPECT_LT(steady_clock::now() - anfang, 500ms) << warten.count();
+        }
+        nachbar.direkt.senden_an(als_text(mdns_nachricht_schreiben(anfrage(INSTANZ, dns_typ::ANY, false))),
+                                 GRUPPE);
+        EXPECT_FALSE(nachbar.antwort_aus_der_gruppe(1500ms)) << warten.count();
+    }
+}
+
+TEST(MdnsResponderNetz, ServerStoppWaehrendDesStartsLaesstNichtsVeroeffentlicht) {
+    for (const auto warten : {0ms, 100ms}) {
+        Nachbar nachbar;
+        {
+            EreignisQueue queue;
+            TARVOKSelbsttestServer server(queue, ServerOptionen{.server_ip = testnetz::PC_IP});
+            std::thread start([&server] { server.starten(); });
+            std::this_thread::sleep_for(warten);
+            const auto anfang = steady_clock::now();
+            server.stoppen();
+            EXPECT_LT(steady_clock::now() - anfang, 500ms) << warten.count();
+            start.join();
+        }
+        EXPECT_FALSE(nachbar.antwort_aus_der_gruppe(1500ms)) << warten.count();
+    }
+}
+
+TEST(MdnsResponderNetz, EineFremdeAdresseWirdAbgelehnt) {
+    MdnsResponder responder;
+    auto dienst = withrottle_dienst();
+    dienst.adresse = 0x0A4E0001; // 10.78.0.1: not ours
+    EXPECT_THROW(responder.dienst_registrieren(dienst), NetzFehler);
+}
