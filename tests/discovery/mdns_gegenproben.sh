@@ -1,0 +1,298 @@
+#!/usr/bin/env bash
+# Our mDNS responder against independent implementations: the real server
+# (dienst_veroeffentlicher) publishes in one network namespace, Avahi,
+# python-zeroconf and dig look at it from a second one joined by a veth pair.
+#   1. avahi-browse resolves the service (address, port, both TXT entries)
+#      and sees it go at the withdrawal; Avahi drops responses whose IP TTL
+#      is not 255.
+#   2. python-zeroconf's browser and get_service_info see the same.
+#   3. dig gets PTR, SRV, TXT and A by legacy unicast.
+#   4. With the name held by python-zeroconf, and then by avahi-publish,
+#      ours takes "TARVOK-Selbsttest (2)" and both stay visible.
+#
+#   mdns_gegenproben.sh PUBLISHER PYTHON_HELPER
+#
+# Everything runs in namespaces made here (network, mount, UTS, PID; a user
+# namespace too when not root), so no packet can reach a real network, and
+# every process ends with the script.
+set -euo pipefail
+
+if [ -z "${TARVOK_GEGENPROBE_INNEN:-}" ]; then
+    flags=(--net --mount --uts --pid --fork --kill-child --mount-proc --propagation private)
+    benutzerraum=
+    if [ "$(id -u)" -ne 0 ]; then
+        flags+=(--user --map-root-user)
+        benutzerraum=1
+    fi
+    exec env TARVOK_GEGENPROBE_INNEN=1 TARVOK_GEGENPROBE_BENUTZERRAUM=$benutzerraum unshare "${flags[@]}" "$0" "$@"
+fi
+
+veroeffentlicher=$(realpath "$1")
+helfer=$(realpath "$2")
+PY=/usr/bin/python3
+PC=10.78.0.1
+NACHBAR=10.78.0.2
+NAME=TARVOK-Selbsttest
+TXT='"description=TARVOK Selbsttest fuer Bausatzempfaenger" "version=2.0"' # Avahi prints TXT reversed
+
+tmp=$(mktemp -d)
+prozesse=()
+aufraeumen() {
+    local p
+    for p in "${prozesse[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap aufraeumen EXIT
+
+fehler=0
+fail() { echo "FAIL: $*"; fehler=1; }
+ok() { echo "ok: $*"; }
+jetzt() { date +%s.%N; }
+seit() { echo "$1" | awk -v a="$(jetzt)" '{ printf "%.2f s", a - $1 }'; }
+
+# warte_auf FILE FIXED_STRING SECONDS
+warte_auf() {
+    local i
+    for ((i = 0; i < $3 * 20; i++)); do
+        grep -qF -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# --- the two namespaces ---------------------------------------------------
+hostname tarvokpc
+ip link set lo up
+# The observer: own network, own host name, and a private /run for D-Bus
+# and Avahi. In a user namespace only our own user exists, but avahi-daemon
+# wants its runtime folder to belong to the user "avahi": there, "avahi" is
+# made our user in the observer's own copy of /etc/passwd and /etc/group.
+vorbereitung='hostname beobachter; mount -t tmpfs tmpfs /run; mkdir -p /run/dbus /run/avahi-daemon'
+if [ -n "${TARVOK_GEGENPROBE_BENUTZERRAUM:-}" ]; then
+    sed 's/^avahi:\([^:]*\):[0-9]*:[0-9]*:/avahi:\1:0:0:/' /etc/passwd >"$tmp/passwd"
+    sed 's/^avahi:\([^:]*\):[0-9]*:/avahi:\1:0:/' /etc/group >"$tmp/group"
+    vorbereitung+="; mount --bind $tmp/passwd /etc/passwd; mount --bind $tmp/group /etc/group"
+fi
+unshare --net --uts --mount --propagation private sh -c "$vorbereitung; exec sleep 1000" &
+halter=$!
+prozesse+=("$halter")
+for ((i = 0; i < 100; i++)); do
+    [ "$(readlink /proc/$halter/ns/net)" != "$(readlink /proc/self/ns/net)" ] && [ -d /proc/$halter/root/run/avahi-daemon ] && break
+    sleep 0.05
+done
+beob() { nsenter -t "$halter" -n -m -u -- "$@"; }
+
+ip link add tpub type veth peer name tbeob
+ip link set tbeob netns "$halter"
+ip addr add $PC/24 dev tpub
+ip link set tpub up
+ip route add 224.0.0.0/4 dev tpub
+beob sh -c "ip link set lo up && ip addr add $NACHBAR/24 dev tbeob && ip link set tbeob up && ip route add 224.0.0.0/4 dev tbeob"
+
+# --- Avahi in the observer -------------------------------------------------
+cat >"$tmp/dbus.conf" <<'EOF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+EOF
+cat >"$tmp/avahi.conf" <<'EOF'
+[server]
+host-name=beobachter
+use-ipv4=yes
+use-ipv6=no
+allow-interfaces=tbeob
+check-response-ttl=yes
+ratelimit-interval-usec=1000000
+ratelimit-burst=1000
+[wide-area]
+enable-wide-area=no
+[publish]
+publish-hinfo=no
+publish-workstation=no
+EOF
+beob dbus-daemon --config-file="$tmp/dbus.conf" --fork --nopidfile
+# Root is kept (no user switch, no chroot) so that this works in a user
+# namespace too.
+beob avahi-daemon -f "$tmp/avahi.conf" --no-drop-root --no-chroot --no-rlimits --no-proc-title >"$tmp/avahi.log" 2>&1 &
+prozesse+=($!)
+warte_auf "$tmp/avahi.log" "Server startup complete" 10 || { cat "$tmp/avahi.log"; echo "FAIL: Avahi did not start"; exit 1; }
+
+export TARVOK_NETZ_NAMENSRAUM=1
+
+# Starts the server; its control fd is 7. Every process started in the
+# background closes fds 7 and 8, the write ends of the control fifos, so
+# that closing them is seen as the end of input.
+veroeffentlicher_starten() {
+    rm -f "$tmp/steuer"
+    mkfifo "$tmp/steuer"
+    "$veroeffentlicher" $PC <"$tmp/steuer" >"$tmp/pub.log" 2>&1 7>&- 8>&- &
+    pub=$!
+    prozesse+=("$pub")
+    exec 7>"$tmp/steuer"
+    warte_auf "$tmp/pub.log" "bereit $PC" 10 || { cat "$tmp/pub.log"; fail "the server did not start"; }
+}
+veroeffentlicher_stoppen() {
+    echo stopp >&7
+    exec 7>&-
+    warte_auf "$tmp/pub.log" "gestoppt" 5 || fail "the server did not stop within 5 s"
+    wait "$pub" || fail "the server ended with status $?"
+}
+
+browse_starten() {
+    beob avahi-browse -prk _withrottle._tcp >"$tmp/$1" 2>&1 7>&- 8>&- &
+    prozesse+=($!)
+    browse_pid=$!
+}
+
+# Avahi writes special characters of names as \DDD in its parsable output.
+avahi_name() { printf '%s' "$1" | sed -e 's/ /\\032/g' -e 's/(/\\040/g' -e 's/)/\\041/g'; }
+aufgeloest() { echo "=;tbeob;IPv4;$(avahi_name "$1");_withrottle._tcp;local;$2;$3;12090;"; }
+
+# --- 1-3: one server, three kinds of observers ----------------------------
+browse_starten browse1.txt
+beob $PY "$helfer" sehen $NACHBAR $NAME >"$tmp/py.txt" 2>&1 7>&- 8>&- &
+prozesse+=($!)
+sleep 0.5 # both browsers are listening before the service appears
+beginn=$(jetzt)
+veroeffentlicher_starten
+
+if warte_auf "$tmp/browse1.txt" "$(aufgeloest $NAME tarvokpc.local $PC)$TXT" 15; then
+    ok "Avahi resolved $NAME after $(seit "$beginn")"
+else
+    cat "$tmp/browse1.txt"; fail "Avahi did not resolve $NAME with both TXT entries"
+fi
+if warte_auf "$tmp/py.txt" "gefunden" 15; then
+    ok "python-zeroconf resolved $NAME after $(seit "$beginn")"
+    $PY - "$tmp/py.txt" <<'EOF' || fehler=1
+import json, sys
+zeile = next(z for z in open(sys.argv[1]) if z.startswith("gefunden "))
+info = json.loads(zeile[len("gefunden "):])
+erwartet = {
+    "name": "TARVOK-Selbsttest._withrottle._tcp.local.",
+    "server": "tarvokpc.local.",
+    "adressen": ["10.78.0.1"],
+    "port": 12090,
+    "txt": {"version": "2.0", "description": "TARVOK Selbsttest fuer Bausatzempfaenger"},
+}
+if info != erwartet:
+    print("FAIL: python-zeroconf saw", info, "expected", erwartet)
+    sys.exit(1)
+print("ok: python-zeroconf: server, address, port and TXT as published")
+EOF
+else
+    cat "$tmp/py.txt"; fail "python-zeroconf did not resolve $NAME"
+fi
+
+# dig NAME TYPE PATTERN: a legacy unicast query; the one question comes
+# back, the answer has class IN (a cache-flush bit would show as
+# CLASS32769) and a TTL of at most 10 s.
+dig_pruefen() {
+    local aus
+    aus=$(beob dig @$PC -p 5353 +norec +time=2 +tries=2 "$1" "$2" 2>&1) || true
+    if ! grep -q "status: NOERROR" <<<"$aus" || ! grep -q "QUERY: 1, ANSWER: 1," <<<"$aus"; then
+        echo "$aus"; fail "dig $1 $2: no single answer to the one question"; return
+    fi
+    if grep -q "CLASS32769" <<<"$aus"; then
+        echo "$aus"; fail "dig $1 $2: cache-flush bit in a legacy reply"; return
+    fi
+    local zeile
+    zeile=$(sed -n '/^;; ANSWER SECTION:/{n;p}' <<<"$aus")
+    if ! awk -v typ="$2" -v muster="$3" '
+        $3 == "IN" && $4 == typ && $2 <= 10 && index($0, muster) { gut = 1 }
+        END { exit !gut }' <<<"$zeile"; then
+        echo "$aus"; fail "dig $1 $2: answer '$zeile' is not class IN, TTL <= 10 with '$3'"; return
+    fi
+    if ! grep -q "^;$1\.[[:space:]]*IN[[:space:]]*$2" <<<"$aus"; then
+        echo "$aus"; fail "dig $1 $2: question not echoed"; return
+    fi
+    ok "dig $2 $1: $zeile"
+}
+dig_pruefen _withrottle._tcp.local PTR "$NAME._withrottle._tcp.local."
+dig_pruefen $NAME._withrottle._tcp.local SRV "0 0 12090 tarvokpc.local."
+dig_pruefen $NAME._withrottle._tcp.local TXT '"version=2.0" "description=TARVOK Selbsttest fuer Bausatzempfaenger"'
+dig_pruefen tarvokpc.local A "$PC"
+
+ende=$(jetzt)
+veroeffentlicher_stoppen
+if warte_auf "$tmp/browse1.txt" "-;tbeob;IPv4;$NAME;_withrottle._tcp;local" 5; then
+    ok "Avahi saw the withdrawal after $(seit "$ende")"
+else
+    cat "$tmp/browse1.txt"; fail "Avahi did not see the service go"
+fi
+if warte_auf "$tmp/py.txt" "entfernt" 5; then
+    ok "python-zeroconf saw the withdrawal after $(seit "$ende")"
+else
+    cat "$tmp/py.txt"; fail "python-zeroconf did not see the service go"
+fi
+kill "$browse_pid" 2>/dev/null || true
+
+# --- 4: the name is taken ------------------------------------------------
+# beide_sichtbar LABEL BROWSE_FILE HOLDER_HOST HOLDER_ADDRESS
+beide_sichtbar() {
+    if warte_auf "$tmp/$2" "$(aufgeloest "$NAME (2)" tarvokpc.local $PC)$TXT" 15; then
+        ok "$1 holds $NAME: ours is published as \"$NAME (2)\" after $(seit "$beginn")"
+    else
+        cat "$tmp/$2" "$tmp/pub.log"; fail "$1 holds $NAME: ours did not show up as \"$NAME (2)\""
+    fi
+    if warte_auf "$tmp/$2" "$(aufgeloest $NAME "$3" "$4")" 5; then
+        sleep 2 # and the holder keeps it once ours has announced
+        if grep -qF -- "-;tbeob;IPv4;$NAME;" "$tmp/$2"; then
+            cat "$tmp/$2"; fail "$1 holds $NAME: the holder's service went away"
+        else
+            ok "$1 holds $NAME: the holder's service stays visible"
+        fi
+    else
+        cat "$tmp/$2"; fail "$1 holds $NAME: the holder's service is not visible"
+    fi
+}
+
+# 4a: python-zeroconf registered first.
+rm -f "$tmp/py_steuer"
+mkfifo "$tmp/py_steuer"
+beob $PY "$helfer" veroeffentlichen $NACHBAR $NAME zeroconf-gast.local. <"$tmp/py_steuer" >"$tmp/py_pub.txt" 2>&1 7>&- 8>&- &
+prozesse+=($!)
+exec 8>"$tmp/py_steuer"
+warte_auf "$tmp/py_pub.txt" "registriert" 10 || { cat "$tmp/py_pub.txt"; fail "python-zeroconf could not register"; }
+browse_starten browse2.txt
+beginn=$(jetzt)
+veroeffentlicher_starten
+beide_sichtbar python-zeroconf browse2.txt zeroconf-gast.local $NACHBAR
+veroeffentlicher_stoppen
+echo stopp >&8
+exec 8>&-
+warte_auf "$tmp/py_pub.txt" "beendet" 5 || fail "python-zeroconf did not unregister"
+kill "$browse_pid" 2>/dev/null || true
+
+# 4b: avahi-publish registered first.
+beob avahi-publish -s $NAME _withrottle._tcp 12090 version=2.0 >"$tmp/avahi_pub.txt" 2>&1 7>&- 8>&- &
+prozesse+=($!)
+avahi_pub=$!
+warte_auf "$tmp/avahi_pub.txt" "Established under name '$NAME'" 10 || { cat "$tmp/avahi_pub.txt"; fail "avahi-publish could not register"; }
+sleep 1 # Avahi's announcements are out
+browse_starten browse3.txt
+beginn=$(jetzt)
+veroeffentlicher_starten
+beide_sichtbar avahi-publish browse3.txt beobachter.local $NACHBAR
+if grep -q "collision" "$tmp/avahi_pub.txt"; then
+    cat "$tmp/avahi_pub.txt"; fail "avahi-publish had to rename its service"
+fi
+veroeffentlicher_stoppen
+kill "$avahi_pub" "$browse_pid" 2>/dev/null || true
+
+if grep -q "invalid TTL" "$tmp/avahi.log"; then
+    grep "invalid TTL" "$tmp/avahi.log"; fail "Avahi saw responses with an IP TTL other than 255"
+fi
+
+[ $fehler -eq 0 ] && echo "mdns_gegenproben: all checks passed"
+exit $fehler
