@@ -9,6 +9,9 @@
 #   3. dig gets PTR, SRV, TXT and A by legacy unicast.
 #   4. With the name held by python-zeroconf, and then by avahi-publish,
 #      ours takes "TARVOK-Selbsttest (2)" and both stay visible.
+#   5. With Avahi on the PC itself, publishing the same host name (as the
+#      system's own mDNS stack does on Windows and Linux), both share UDP
+#      5353, the service is seen, and neither side sees a conflict.
 #
 #   mdns_gegenproben.sh PUBLISHER PYTHON_HELPER
 #
@@ -68,27 +71,29 @@ ip link set lo up
 # and Avahi. In a user namespace only our own user exists, but avahi-daemon
 # wants its runtime folder to belong to the user "avahi": there, "avahi" is
 # made our user in the observer's own copy of /etc/passwd and /etc/group.
-vorbereitung='hostname beobachter; mount -t tmpfs tmpfs /run; mkdir -p /run/dbus /run/avahi-daemon'
+vorbereitung='mount -t tmpfs tmpfs /run; mkdir -p /run/dbus /run/avahi-daemon'
 if [ -n "${TARVOK_GEGENPROBE_BENUTZERRAUM:-}" ]; then
     sed 's/^avahi:\([^:]*\):[0-9]*:[0-9]*:/avahi:\1:0:0:/' /etc/passwd >"$tmp/passwd"
     sed 's/^avahi:\([^:]*\):[0-9]*:/avahi:\1:0:/' /etc/group >"$tmp/group"
     vorbereitung+="; mount --bind $tmp/passwd /etc/passwd; mount --bind $tmp/group /etc/group"
 fi
-unshare --net --uts --mount --propagation private sh -c "$vorbereitung; exec sleep 1000" &
+unshare --net --uts --mount --propagation private sh -c "hostname beobachter; $vorbereitung; exec sleep 1000" &
 halter=$!
 prozesse+=("$halter")
 for ((i = 0; i < 100; i++)); do
     [ "$(readlink /proc/$halter/ns/net)" != "$(readlink /proc/self/ns/net)" ] && [ -d /proc/$halter/root/run/avahi-daemon ] && break
     sleep 0.05
 done
-beob() { nsenter -t "$halter" -n -m -u -- "$@"; }
+# A command in the observer; as an array, so that $! of a background job is
+# the command itself (nsenter execs it) and kill reaches it.
+BEOB=(nsenter -t "$halter" -n -m -u --)
 
 ip link add tpub type veth peer name tbeob
 ip link set tbeob netns "$halter"
 ip addr add $PC/24 dev tpub
 ip link set tpub up
 ip route add 224.0.0.0/4 dev tpub
-beob sh -c "ip link set lo up && ip addr add $NACHBAR/24 dev tbeob && ip link set tbeob up && ip route add 224.0.0.0/4 dev tbeob"
+"${BEOB[@]}" sh -c "ip link set lo up && ip addr add $NACHBAR/24 dev tbeob && ip link set tbeob up && ip route add 224.0.0.0/4 dev tbeob"
 
 # --- Avahi in the observer -------------------------------------------------
 cat >"$tmp/dbus.conf" <<'EOF'
@@ -106,12 +111,14 @@ cat >"$tmp/dbus.conf" <<'EOF'
   </policy>
 </busconfig>
 EOF
-cat >"$tmp/avahi.conf" <<'EOF'
+# avahi_konfig HOST INTERFACE
+avahi_konfig() {
+    cat <<EOF
 [server]
-host-name=beobachter
+host-name=$1
 use-ipv4=yes
 use-ipv6=no
-allow-interfaces=tbeob
+allow-interfaces=$2
 check-response-ttl=yes
 ratelimit-interval-usec=1000000
 ratelimit-burst=1000
@@ -121,10 +128,12 @@ enable-wide-area=no
 publish-hinfo=no
 publish-workstation=no
 EOF
-beob dbus-daemon --config-file="$tmp/dbus.conf" --fork --nopidfile
+}
+avahi_konfig beobachter tbeob >"$tmp/avahi.conf"
+"${BEOB[@]}" dbus-daemon --config-file="$tmp/dbus.conf" --fork --nopidfile
 # Root is kept (no user switch, no chroot) so that this works in a user
 # namespace too.
-beob avahi-daemon -f "$tmp/avahi.conf" --no-drop-root --no-chroot --no-rlimits --no-proc-title >"$tmp/avahi.log" 2>&1 &
+"${BEOB[@]}" avahi-daemon -f "$tmp/avahi.conf" --no-drop-root --no-chroot --no-rlimits --no-proc-title >"$tmp/avahi.log" 2>&1 &
 prozesse+=($!)
 warte_auf "$tmp/avahi.log" "Server startup complete" 10 || { cat "$tmp/avahi.log"; echo "FAIL: Avahi did not start"; exit 1; }
 
@@ -150,7 +159,7 @@ veroeffentlicher_stoppen() {
 }
 
 browse_starten() {
-    beob avahi-browse -prk _withrottle._tcp >"$tmp/$1" 2>&1 7>&- 8>&- &
+    "${BEOB[@]}" avahi-browse -prk _withrottle._tcp >"$tmp/$1" 2>&1 7>&- 8>&- &
     prozesse+=($!)
     browse_pid=$!
 }
@@ -161,7 +170,7 @@ aufgeloest() { echo "=;tbeob;IPv4;$(avahi_name "$1");_withrottle._tcp;local;$2;$
 
 # --- 1-3: one server, three kinds of observers ----------------------------
 browse_starten browse1.txt
-beob $PY "$helfer" sehen $NACHBAR $NAME >"$tmp/py.txt" 2>&1 7>&- 8>&- &
+"${BEOB[@]}" $PY "$helfer" sehen $NACHBAR $NAME >"$tmp/py.txt" 2>&1 7>&- 8>&- &
 prozesse+=($!)
 sleep 0.5 # both browsers are listening before the service appears
 beginn=$(jetzt)
@@ -199,7 +208,7 @@ fi
 # CLASS32769) and a TTL of at most 10 s.
 dig_pruefen() {
     local aus
-    aus=$(beob dig @$PC -p 5353 +norec +time=2 +tries=2 "$1" "$2" 2>&1) || true
+    aus=$("${BEOB[@]}" dig @$PC -p 5353 +norec +time=2 +tries=2 "$1" "$2" 2>&1) || true
     if ! grep -q "status: NOERROR" <<<"$aus" || ! grep -q "QUERY: 1, ANSWER: 1," <<<"$aus"; then
         echo "$aus"; fail "dig $1 $2: no single answer to the one question"; return
     fi
@@ -260,7 +269,7 @@ beide_sichtbar() {
 # 4a: python-zeroconf registered first.
 rm -f "$tmp/py_steuer"
 mkfifo "$tmp/py_steuer"
-beob $PY "$helfer" veroeffentlichen $NACHBAR $NAME zeroconf-gast.local. <"$tmp/py_steuer" >"$tmp/py_pub.txt" 2>&1 7>&- 8>&- &
+"${BEOB[@]}" $PY "$helfer" veroeffentlichen $NACHBAR $NAME zeroconf-gast.local. <"$tmp/py_steuer" >"$tmp/py_pub.txt" 2>&1 7>&- 8>&- &
 prozesse+=($!)
 exec 8>"$tmp/py_steuer"
 warte_auf "$tmp/py_pub.txt" "registriert" 10 || { cat "$tmp/py_pub.txt"; fail "python-zeroconf could not register"; }
@@ -275,7 +284,7 @@ warte_auf "$tmp/py_pub.txt" "beendet" 5 || fail "python-zeroconf did not unregis
 kill "$browse_pid" 2>/dev/null || true
 
 # 4b: avahi-publish registered first.
-beob avahi-publish -s $NAME _withrottle._tcp 12090 version=2.0 >"$tmp/avahi_pub.txt" 2>&1 7>&- 8>&- &
+"${BEOB[@]}" avahi-publish -s $NAME _withrottle._tcp 12090 version=2.0 >"$tmp/avahi_pub.txt" 2>&1 7>&- 8>&- &
 prozesse+=($!)
 avahi_pub=$!
 warte_auf "$tmp/avahi_pub.txt" "Established under name '$NAME'" 10 || { cat "$tmp/avahi_pub.txt"; fail "avahi-publish could not register"; }
@@ -289,6 +298,33 @@ if grep -q "collision" "$tmp/avahi_pub.txt"; then
 fi
 veroeffentlicher_stoppen
 kill "$avahi_pub" "$browse_pid" 2>/dev/null || true
+
+# 5: Avahi on the PC, as the system's mDNS stack, with the PC's host name.
+avahi_konfig tarvokpc tpub >"$tmp/avahi_pc.conf"
+unshare --mount --propagation private sh -c "$vorbereitung
+    dbus-daemon --config-file=$tmp/dbus.conf --fork --nopidfile
+    exec avahi-daemon -f $tmp/avahi_pc.conf --no-drop-root --no-chroot --no-rlimits --no-proc-title" \
+    >"$tmp/avahi_pc.log" 2>&1 7>&- 8>&- &
+prozesse+=($!)
+avahi_pc=$!
+if warte_auf "$tmp/avahi_pc.log" "Server startup complete" 10; then
+    browse_starten browse4.txt
+    beginn=$(jetzt)
+    veroeffentlicher_starten
+    if warte_auf "$tmp/browse4.txt" "$(aufgeloest $NAME tarvokpc.local $PC)$TXT" 15; then
+        ok "Avahi on the PC as well: the observer resolved $NAME after $(seit "$beginn")"
+    else
+        cat "$tmp/browse4.txt" "$tmp/pub.log"; fail "Avahi on the PC as well: $NAME not resolved"
+    fi
+    sleep 2 # the announcements are through
+    veroeffentlicher_stoppen
+    if grep -qi "conflict" "$tmp/avahi_pc.log" "$tmp/avahi.log"; then
+        grep -i "conflict" "$tmp/avahi_pc.log" "$tmp/avahi.log"; fail "Avahi on the PC as well: a name conflict"
+    fi
+    kill "$avahi_pc" "$browse_pid" 2>/dev/null || true
+else
+    cat "$tmp/avahi_pc.log"; fail "Avahi on the PC did not start"
+fi
 
 if grep -q "invalid TTL" "$tmp/avahi.log"; then
     grep "invalid TTL" "$tmp/avahi.log"; fail "Avahi saw responses with an IP TTL other than 255"
