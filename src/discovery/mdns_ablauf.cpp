@@ -124,13 +124,13 @@ void MdnsAblauf::anfrage_empfangen(const MdnsNachricht& n, const Endpunkt& absen
             return;
         }
     }
-    if (n.abgeschnitten()) {
-        if (aufgeschoben_.size() < MAX_AUFGESCHOBEN) {
-            Aufgeschoben a{absender, {}, {}, jetzt + zufall_ms(400, 500)};
-            begrenzt_anhaengen(a.fragen, n.fragen, MAX_FRAGEN);
-            begrenzt_anhaengen(a.bekannte, n.antworten, MAX_BEKANNTE);
-            aufgeschoben_.push_back(std::move(a));
-        }
+    // Under a flood of truncated queries the rest is answered without
+    // waiting for more known answers: a few extra records, nobody ignored.
+    if (n.abgeschnitten() && aufgeschoben_.size() < MAX_AUFGESCHOBEN) {
+        Aufgeschoben a{absender, {}, {}, jetzt + zufall_ms(400, 500)};
+        begrenzt_anhaengen(a.fragen, n.fragen, MAX_FRAGEN);
+        begrenzt_anhaengen(a.bekannte, n.antworten, MAX_BEKANNTE);
+        aufgeschoben_.push_back(std::move(a));
         return;
     }
     beantworten(absender, n, probe ? Anlass::probe : Anlass::anfrage, jetzt);

@@ -93,8 +93,9 @@ void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst) {
     i.socket.multicast_schnittstelle_setzen(ipv4_als_text(dienst.adresse));
     i.ablauf = std::move(ablauf);
     i.dienst = dienst;
-    i.laeuft = true;
+    // The thread waits for our lock before it looks at anything.
     i.thread = std::thread([&i] { i.laufen(); });
+    i.laeuft = true;
 }
 
 void MdnsResponder::dienst_zurueckziehen(const DienstBeschreibung& dienst) noexcept {
@@ -155,8 +156,8 @@ void MdnsResponder::Innen::laufen() {
         try {
             laenge = socket.empfangen_von(puffer, absender);
         } catch (const NetzFehler&) {
-            // Also how the shutdown by schliessen() shows. Other errors
-            // (Windows reports an unreachable legacy querier here) pass.
+            // Windows reports an unreachable legacy querier here; that and
+            // any other error only costs a pause, never the responder.
             std::unique_lock lock(sperre);
             wecker.wait_for(lock, LAENGSTE_WARTE, [this] { return ende; });
             continue;

@@ -397,6 +397,20 @@ TEST_F(Ablauf, AbgeschnitteneAnfrageWartetAufDieRestlichenBekanntenAntworten) {
     EXPECT_TRUE(gesendet.empty());
 }
 
+TEST_F(Ablauf, EineFlutAbgeschnittenerAnfragenWirdOhneWartenBeantwortet) {
+    veroeffentlichen();
+    MdnsNachricht q = anfrage(TYP, dns_typ::PTR);
+    q.flags = DNS_FLAG_ABGESCHNITTEN;
+    for (int i = 0; i < 16; ++i) {
+        empfangen(q, {"10.77.0." + std::to_string(10 + i), 5353});
+    }
+    weiter(200ms);
+    EXPECT_TRUE(gesendet.empty());
+    empfangen(q, {"10.77.0.99", 5353});
+    weiter(200ms);
+    EXPECT_EQ(antworten().size(), 1u);
+}
+
 TEST_F(Ablauf, KeinEintragZweimalInDerSelbenSekundeAnDieGruppe) {
     veroeffentlichen();
     empfangen(anfrage(INSTANZ, dns_typ::SRV));
