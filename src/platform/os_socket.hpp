@@ -63,4 +63,8 @@ int ausstehender_fehler(Handle h);
 // setsockopt with the value type each option takes on this platform.
 int option_setzen(Handle h, int ebene, int name, int wert);
 
+// The socket option that keeps a server's port to itself across restarts
+// (see Socket::Portfreigabe::eigen).
+int eigener_port_option();
+
 } // namespace tarvok::os

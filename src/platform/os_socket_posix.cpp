@@ -45,4 +45,6 @@ int option_setzen(Handle h, int ebene, int name, int wert) {
     return ::setsockopt(h, ebene, name, &wert, sizeof wert);
 }
 
+int eigener_port_option() { return SO_REUSEADDR; }
+
 } // namespace tarvok::os

@@ -34,7 +34,10 @@ std::string fehlertext(int code) {
         }
     }
     ::LocalFree(puffer);
-    return "[WinError " + std::to_string(code) + "] " + text;
+    // Without a system text (wine has none for the WSA codes) the number
+    // stands alone rather than followed by an empty message.
+    const std::string nummer = "[WinError " + std::to_string(code) + "]";
+    return text.empty() ? nummer : nummer + " " + text;
 }
 
 bool wuerde_blockieren(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
@@ -78,5 +81,7 @@ int ausstehender_fehler(Handle h) {
 int option_setzen(Handle h, int ebene, int name, int wert) {
     return ::setsockopt(h, ebene, name, reinterpret_cast<const char*>(&wert), sizeof wert);
 }
+
+int eigener_port_option() { return SO_EXCLUSIVEADDRUSE; }
 
 } // namespace tarvok::os

@@ -2,6 +2,7 @@
 
 #include "platform/os_socket.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarvok {
@@ -66,7 +67,8 @@ Socket::~Socket() {
 }
 
 Socket::Socket(Socket&& anderer) noexcept
-    : handle_(std::exchange(anderer.handle_, ungueltig)), zeitlimit_(anderer.zeitlimit_) {}
+    : handle_(std::exchange(anderer.handle_, ungueltig)), zeitlimit_(anderer.zeitlimit_),
+      beendet_(anderer.beendet_.load()) {}
 
 Socket& Socket::operator=(Socket&& anderer) noexcept {
     if (this != &anderer) {
@@ -75,13 +77,17 @@ Socket& Socket::operator=(Socket&& anderer) noexcept {
         }
         handle_ = std::exchange(anderer.handle_, ungueltig);
         zeitlimit_ = anderer.zeitlimit_;
+        beendet_ = anderer.beendet_.load();
     }
     return *this;
 }
 
 bool Socket::offen() const noexcept { return handle_ != ungueltig; }
 
-void Socket::adresse_wiederverwenden() { pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, SO_REUSEADDR, 1)); }
+void Socket::adresse_wiederverwenden(Portfreigabe freigabe) {
+    const bool geteilt = freigabe == Portfreigabe::geteilt;
+    pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, geteilt ? SO_REUSEADDR : os::eigener_port_option(), 1));
+}
 
 void Socket::broadcast_erlauben() { pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, SO_BROADCAST, 1)); }
 
@@ -141,6 +147,13 @@ bool Socket::bereit_warten(bool schreiben, std::chrono::steady_clock::time_point
     }
 }
 
+bool Socket::weiter_warten(std::chrono::steady_clock::time_point frist) const {
+    if (beendet_) {
+        throw NetzFehler(0, "socket shut down");
+    }
+    return std::chrono::steady_clock::now() < frist;
+}
+
 std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
     const auto frist = frist_ab_jetzt();
     for (;;) {
@@ -165,6 +178,9 @@ std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
         if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
             throw NetzFehler::aus_code(code);
         }
+        if (!weiter_warten(frist)) {
+            return std::nullopt;
+        }
     }
 }
 
@@ -181,6 +197,9 @@ std::optional<std::size_t> Socket::empfangen(std::span<char> puffer) {
         const int code = os::letzter_fehler();
         if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
             throw NetzFehler::aus_code(code);
+        }
+        if (!weiter_warten(frist)) {
+            return std::nullopt;
         }
     }
 }
@@ -223,6 +242,9 @@ std::optional<std::size_t> Socket::empfangen_von(std::span<char> puffer, Endpunk
         const int code = os::letzter_fehler();
         if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
             throw NetzFehler::aus_code(code);
+        }
+        if (!weiter_warten(frist)) {
+            return std::nullopt;
         }
     }
 }
@@ -272,6 +294,7 @@ void Socket::multicast_schleife_setzen(bool ein) {
 void Socket::empfangspuffer_setzen(int bytes) { pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, SO_RCVBUF, bytes)); }
 
 void Socket::beenden() noexcept {
+    beendet_ = true;
     if (offen()) {
 #ifdef _WIN32
         ::shutdown(roh(handle_), SD_BOTH);

@@ -1,0 +1,42 @@
+#include "hilfen/netz_namensraum.hpp"
+#include "hilfen/throttle_client.hpp"
+#include "server/selbsttest_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+using namespace std::chrono;
+using namespace tarvok;
+
+namespace {
+
+// Every loop of the server (accept, announcements, each connection) must
+// notice the stop within about a second, also where shutting a socket down
+// does not wake the thread that waits on it (Winsock, wine): there only the
+// one-second limits end the waits. The destructor joins all of them.
+TEST(Stopp, EndetAlleSchleifenBinnenEtwaEinerSekunde) {
+    EreignisQueue queue;
+    auto server = std::make_unique<TARVOKSelbsttestServer>(queue);
+    server->tcp_server_starten();
+    std::thread annahme([&] { server->tcp_accept_loop(); });
+    std::thread ankuendigung([&] { server->udp_empfaenger(); });
+    ThrottleClient throttle(testnetz::KIT_IP, testnetz::PC_IP);
+    ASSERT_EQ(throttle.zeilen_lesen(7).size(), 7u); // its thread now waits for lines
+    std::this_thread::sleep_for(milliseconds(100)); // and the listeners in their waits
+
+    const auto beginn = steady_clock::now();
+    server->stoppen();
+    annahme.join();
+    ankuendigung.join();
+    server.reset();
+    const auto dauer = steady_clock::now() - beginn;
+
+    // One limit of 1 s, plus room for a slow machine; a loop that misses
+    // the stop would wait on forever.
+    EXPECT_LT(dauer, milliseconds(2500));
+    EXPECT_TRUE(throttle.wird_geschlossen(milliseconds(1500)));
+}
+
+} // namespace
