@@ -43,6 +43,11 @@ int letzter_fehler();
 // "[Errno 98] Address already in use" / "[WinError 10048] ...".
 std::string fehlertext(int code);
 
+// The text of a getaddrinfo failure. Windows reports those as WSA error
+// numbers (and its gai_strerror is neither thread-safe nor narrow when
+// UNICODE is defined), so there it is fehlertext.
+std::string namensfehler_text(int code);
+
 bool wuerde_blockieren(int code);
 bool unterbrochen(int code);
 

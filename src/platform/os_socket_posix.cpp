@@ -15,6 +15,8 @@ std::string fehlertext(int code) {
     return "[Errno " + std::to_string(code) + "] " + std::system_category().message(code);
 }
 
+std::string namensfehler_text(int code) { return ::gai_strerror(code); }
+
 bool wuerde_blockieren(int code) { return code == EAGAIN || code == EWOULDBLOCK || code == EINPROGRESS; }
 
 bool unterbrochen(int code) { return code == EINTR; }

@@ -40,6 +40,8 @@ std::string fehlertext(int code) {
     return text.empty() ? nummer : nummer + " " + text;
 }
 
+std::string namensfehler_text(int code) { return fehlertext(code); }
+
 bool wuerde_blockieren(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
 
 bool unterbrochen(int code) { return code == WSAEINTR; }
