@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a normal build,
-# then AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer.
+# then AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer,
+# then the Windows lane (tools/windows_kreuzbau.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/pakete.sh
@@ -22,5 +23,14 @@ lauf() {
 lauf normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
 lauf asan -DCMAKE_BUILD_TYPE=Debug -DTARVOK_SANITIZER=address
 lauf tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVOK_SANITIZER=thread
+
+# The core cross-built for Windows, its tests under wine.
+windows=0
+tools/windows_kreuzbau.sh || windows=$?
+if [ "$windows" -eq 77 ]; then
+    echo "=== build/windows SKIPPED: its packages could not be installed (see above)"
+elif [ "$windows" -ne 0 ]; then
+    exit "$windows"
+fi
 
 echo "All tests passed."
