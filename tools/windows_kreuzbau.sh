@@ -126,13 +126,13 @@ tests_im_namensraum() {
     unset DISPLAY WAYLAND_DISPLAY
     # Started before ctest and ended after it: otherwise the first test
     # starts wine's background processes and ctest waits for them.
+    # A persistent wineserver left behind would outlive the namespace's
+    # last process, so it is ended on every way out.
     mkdir -p "$WINEPREFIX"
+    trap 'wineserver -k 2>/dev/null || true' EXIT
     wineserver -p
     "$WINE" cmd /c exit
-    local status=0
-    ctest --test-dir "$BAU" --output-on-failure --timeout 300 -j "$JOBS" || status=$?
-    wineserver -k || true
-    return "$status"
+    ctest --test-dir "$BAU" --output-on-failure --timeout 300 -j "$JOBS"
 }
 
 tests() {
