@@ -120,7 +120,11 @@ tests_im_namensraum() {
     # namespace: a private /tmp hides any wineserver of the machine (its
     # socket lives in /tmp/.wine-UID), and the prefix is the lane's own.
     mount -t tmpfs tmpfs /tmp
-    export WINEPREFIX=$wurzel/build/windows-wine
+    export WINEPREFIX=$wurzel/build/windows-wine/prefix
+    # wine links the Windows profile folders (Documents, Desktop, ...) into
+    # HOME; a home of the lane's own keeps tests out of the real one.
+    export HOME=$wurzel/build/windows-wine/home
+    mkdir -p "$HOME"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer
     unset DISPLAY WAYLAND_DISPLAY
