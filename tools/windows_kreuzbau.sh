@@ -10,7 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 wurzel=$PWD
 
-PCRE2_VERSION=10.42-1 # the security revision's source is not served
+# Debian's archive no longer serves the source of the security revision
+# (10.42-1+deb12u2), so the tests here run against 10.42-1 without those
+# fixes; the ZIP for users gets vcpkg's current PCRE2.
+PCRE2_VERSION=10.42-1
 PCRE2_ZWISCHENLAGER=$wurzel/build/windows-pcre2
 PCRE2_PREFIX=$PCRE2_ZWISCHENLAGER/prefix
 BAU=$wurzel/build/windows
