@@ -50,6 +50,9 @@ std::string namensfehler_text(int code);
 
 bool wuerde_blockieren(int code);
 bool unterbrochen(int code);
+// accept() failed for a connection that its peer dropped before it was
+// taken; the listener itself is fine and waits for the next.
+bool annahme_verpasst(int code);
 
 void schliessen(Handle h) noexcept;
 // Returns 0, or -1 with the reason in letzter_fehler().

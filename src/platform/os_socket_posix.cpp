@@ -21,6 +21,25 @@ bool wuerde_blockieren(int code) { return code == EAGAIN || code == EWOULDBLOCK 
 
 bool unterbrochen(int code) { return code == EINTR; }
 
+// ECONNABORTED, and the pending network errors that Linux passes on from
+// the new connection, which accept(2) says to treat like EAGAIN.
+bool annahme_verpasst(int code) {
+    switch (code) {
+    case ECONNABORTED:
+    case ENETDOWN:
+    case EPROTO:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+#ifdef ENONET
+    case ENONET:
+#endif
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH: return true;
+    default: return false;
+    }
+}
+
 void schliessen(Handle h) noexcept { ::close(h); }
 
 int nicht_blockierend_machen(Handle h) {

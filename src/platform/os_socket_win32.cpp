@@ -46,6 +46,10 @@ bool wuerde_blockieren(int code) { return code == WSAEWOULDBLOCK || code == WSAE
 
 bool unterbrochen(int code) { return code == WSAEINTR; }
 
+// "An incoming connection was indicated, but was subsequently terminated
+// by the remote peer prior to accepting the call."
+bool annahme_verpasst(int code) { return code == WSAECONNRESET; }
+
 void schliessen(Handle h) noexcept { ::closesocket(h); }
 
 int nicht_blockierend_machen(Handle h) {

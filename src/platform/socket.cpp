@@ -174,8 +174,9 @@ std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
             return std::pair{std::move(neu), endpunkt_aus(a)};
         }
         const int code = os::letzter_fehler();
-        // A peer that gave up between the wake-up and accept().
-        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
+        // A peer that gave up between the wake-up and accept() must not end
+        // the accept loop: the server would take no throttle after it.
+        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code) && !os::annahme_verpasst(code)) {
             throw NetzFehler::aus_code(code);
         }
         if (!weiter_warten(frist)) {
