@@ -49,6 +49,7 @@ std::string fehlertext(int code);
 std::string namensfehler_text(int code);
 
 bool wuerde_blockieren(int code);
+// A call cut short by a signal, to be retried (POSIX EINTR).
 bool unterbrochen(int code);
 // accept() failed for a connection that its peer dropped before it was
 // taken; the listener itself is fine and waits for the next.

@@ -44,7 +44,11 @@ std::string namensfehler_text(int code) { return fehlertext(code); }
 
 bool wuerde_blockieren(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
 
-bool unterbrochen(int code) { return code == WSAEINTR; }
+// Winsock has no signals to interrupt a call. Its WSAEINTR (and wine's
+// ERROR_OPERATION_ABORTED) means the call was cancelled because the socket
+// was closed under it: to retry would touch a released handle, so it is a
+// failure like any other.
+bool unterbrochen(int) { return false; }
 
 // "An incoming connection was indicated, but was subsequently terminated
 // by the remote peer prior to accepting the call."
