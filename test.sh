@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs every test: a normal build,
 # then AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer,
 # then a short run of every fuzz target.
+# then the Windows lane (tools/windows_kreuzbau.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/pakete.sh
@@ -29,5 +30,13 @@ lauf tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVOK_SANITIZER=thread
 
 echo "=== fuzz smoke run"
 tools/fuzz.sh kurz
+# The core cross-built for Windows, its tests under wine.
+windows=0
+tools/windows_kreuzbau.sh || windows=$?
+if [ "$windows" -eq 77 ]; then
+    echo "=== build/windows SKIPPED: its packages could not be installed (see above)"
+elif [ "$windows" -ne 0 ]; then
+    exit "$windows"
+fi
 
 echo "All tests passed."

@@ -59,7 +59,7 @@ struct MdnsResponder::Innen {
 
 MdnsResponder::MdnsResponder() : innen_(std::make_unique<Innen>()) {
     Socket& s = innen_->socket = Socket::udp();
-    s.adresse_wiederverwenden();
+    s.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
     s.binden({"0.0.0.0", MDNS_PORT});
     s.multicast_ttl_setzen(255);
     s.unicast_ttl_setzen(255);

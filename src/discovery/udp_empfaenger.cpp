@@ -12,7 +12,7 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         if (!socket_einsetzen(udp_socket, s)) {
             return;
         }
-        s->adresse_wiederverwenden();
+        s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
         s->broadcast_erlauben();
         s->binden(Endpunkt{"0.0.0.0", UDP_PORT});
         s->zeitlimit_setzen(std::chrono::milliseconds(1000));

@@ -43,8 +43,17 @@ int letzter_fehler();
 // "[Errno 98] Address already in use" / "[WinError 10048] ...".
 std::string fehlertext(int code);
 
+// The text of a getaddrinfo failure. Windows reports those as WSA error
+// numbers (and its gai_strerror is neither thread-safe nor narrow when
+// UNICODE is defined), so there it is fehlertext.
+std::string namensfehler_text(int code);
+
 bool wuerde_blockieren(int code);
+// A call cut short by a signal, to be retried (POSIX EINTR).
 bool unterbrochen(int code);
+// accept() failed for a connection that its peer dropped before it was
+// taken; the listener itself is fine and waits for the next.
+bool annahme_verpasst(int code);
 
 void schliessen(Handle h) noexcept;
 // Returns 0, or -1 with the reason in letzter_fehler().
@@ -62,5 +71,9 @@ int ausstehender_fehler(Handle h);
 
 // setsockopt with the value type each option takes on this platform.
 int option_setzen(Handle h, int ebene, int name, int wert);
+
+// The socket option that keeps a server's port to itself across restarts
+// (see Socket::Portfreigabe::eigen).
+int eigener_port_option();
 
 } // namespace tarvok::os

@@ -15,9 +15,30 @@ std::string fehlertext(int code) {
     return "[Errno " + std::to_string(code) + "] " + std::system_category().message(code);
 }
 
+std::string namensfehler_text(int code) { return ::gai_strerror(code); }
+
 bool wuerde_blockieren(int code) { return code == EAGAIN || code == EWOULDBLOCK || code == EINPROGRESS; }
 
 bool unterbrochen(int code) { return code == EINTR; }
+
+// ECONNABORTED, and the pending network errors that Linux passes on from
+// the new connection, which accept(2) says to treat like EAGAIN.
+bool annahme_verpasst(int code) {
+    switch (code) {
+    case ECONNABORTED:
+    case ENETDOWN:
+    case EPROTO:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+#ifdef ENONET
+    case ENONET:
+#endif
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH: return true;
+    default: return false;
+    }
+}
 
 void schliessen(Handle h) noexcept { ::close(h); }
 
@@ -44,5 +65,7 @@ int ausstehender_fehler(Handle h) {
 int option_setzen(Handle h, int ebene, int name, int wert) {
     return ::setsockopt(h, ebene, name, &wert, sizeof wert);
 }
+
+int eigener_port_option() { return SO_REUSEADDR; }
 
 } // namespace tarvok::os

@@ -34,12 +34,25 @@ std::string fehlertext(int code) {
         }
     }
     ::LocalFree(puffer);
-    return "[WinError " + std::to_string(code) + "] " + text;
+    // Without a system text (wine has none for the WSA codes) the number
+    // stands alone rather than followed by an empty message.
+    const std::string nummer = "[WinError " + std::to_string(code) + "]";
+    return text.empty() ? nummer : nummer + " " + text;
 }
+
+std::string namensfehler_text(int code) { return fehlertext(code); }
 
 bool wuerde_blockieren(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
 
-bool unterbrochen(int code) { return code == WSAEINTR; }
+// Winsock has no signals to interrupt a call. Its WSAEINTR (and wine's
+// ERROR_OPERATION_ABORTED) means the call was cancelled because the socket
+// was closed under it: to retry would touch a released handle, so it is a
+// failure like any other.
+bool unterbrochen(int) { return false; }
+
+// "An incoming connection was indicated, but was subsequently terminated
+// by the remote peer prior to accepting the call."
+bool annahme_verpasst(int code) { return code == WSAECONNRESET; }
 
 void schliessen(Handle h) noexcept { ::closesocket(h); }
 
@@ -78,5 +91,7 @@ int ausstehender_fehler(Handle h) {
 int option_setzen(Handle h, int ebene, int name, int wert) {
     return ::setsockopt(h, ebene, name, reinterpret_cast<const char*>(&wert), sizeof wert);
 }
+
+int eigener_port_option() { return SO_EXCLUSIVEADDRUSE; }
 
 } // namespace tarvok::os

@@ -24,7 +24,7 @@ std::vector<std::string> ipv4_adressen_von(const std::string& name) {
     addrinfo* liste = nullptr;
     const int fehler = ::getaddrinfo(name.c_str(), nullptr, &wunsch, &liste);
     if (fehler != 0) {
-        throw NetzFehler(fehler, ::gai_strerror(fehler));
+        throw NetzFehler(fehler, os::namensfehler_text(fehler));
     }
     const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> halter(liste, &::freeaddrinfo);
     std::vector<std::string> adressen;

@@ -2,6 +2,7 @@
 
 #include "platform/os_socket.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarvok {
@@ -36,18 +37,6 @@ Endpunkt endpunkt_aus(const sockaddr_in& a) {
 
 in_addr in_addr_aus(const std::string& ip) { return sockaddr_aus(Endpunkt{ip, 0}).sin_addr; }
 
-// After a wake-up that brought nothing to read. It happens when a peer gave
-// up between the wake-up and accept(), and always after beenden() on a
-// datagram socket, which stays "readable" without data from then on.
-// Reporting it like a timeout lets the caller look at its stop flag instead
-// of spinning here.
-std::nullopt_t nichts_oder_fehler(int code) {
-    if (!os::wuerde_blockieren(code)) {
-        throw NetzFehler::aus_code(code);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 Socket::Socket(int typ) {
@@ -78,7 +67,8 @@ Socket::~Socket() {
 }
 
 Socket::Socket(Socket&& anderer) noexcept
-    : handle_(std::exchange(anderer.handle_, ungueltig)), zeitlimit_(anderer.zeitlimit_) {}
+    : handle_(std::exchange(anderer.handle_, ungueltig)), zeitlimit_(anderer.zeitlimit_),
+      beendet_(anderer.beendet_.load()) {}
 
 Socket& Socket::operator=(Socket&& anderer) noexcept {
     if (this != &anderer) {
@@ -87,13 +77,17 @@ Socket& Socket::operator=(Socket&& anderer) noexcept {
         }
         handle_ = std::exchange(anderer.handle_, ungueltig);
         zeitlimit_ = anderer.zeitlimit_;
+        beendet_ = anderer.beendet_.load();
     }
     return *this;
 }
 
 bool Socket::offen() const noexcept { return handle_ != ungueltig; }
 
-void Socket::adresse_wiederverwenden() { pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, SO_REUSEADDR, 1)); }
+void Socket::adresse_wiederverwenden(Portfreigabe freigabe) {
+    const bool geteilt = freigabe == Portfreigabe::geteilt;
+    pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, geteilt ? SO_REUSEADDR : os::eigener_port_option(), 1));
+}
 
 void Socket::broadcast_erlauben() { pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, SO_BROADCAST, 1)); }
 
@@ -153,6 +147,13 @@ bool Socket::bereit_warten(bool schreiben, std::chrono::steady_clock::time_point
     }
 }
 
+bool Socket::weiter_warten(std::chrono::steady_clock::time_point frist) const {
+    if (beendet_) {
+        throw NetzFehler(0, "socket shut down");
+    }
+    return std::chrono::steady_clock::now() < frist;
+}
+
 std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
     const auto frist = frist_ab_jetzt();
     for (;;) {
@@ -173,8 +174,13 @@ std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
             return std::pair{std::move(neu), endpunkt_aus(a)};
         }
         const int code = os::letzter_fehler();
-        if (!os::unterbrochen(code)) {
-            return nichts_oder_fehler(code);
+        // A peer that gave up between the wake-up and accept() must not end
+        // the accept loop: the server would take no throttle after it.
+        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code) && !os::annahme_verpasst(code)) {
+            throw NetzFehler::aus_code(code);
+        }
+        if (!weiter_warten(frist)) {
+            return std::nullopt;
         }
     }
 }
@@ -190,8 +196,11 @@ std::optional<std::size_t> Socket::empfangen(std::span<char> puffer) {
             return static_cast<std::size_t>(n);
         }
         const int code = os::letzter_fehler();
-        if (!os::unterbrochen(code)) {
-            return nichts_oder_fehler(code);
+        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
+            throw NetzFehler::aus_code(code);
+        }
+        if (!weiter_warten(frist)) {
+            return std::nullopt;
         }
     }
 }
@@ -232,8 +241,11 @@ std::optional<std::size_t> Socket::empfangen_von(std::span<char> puffer, Endpunk
             return static_cast<std::size_t>(n);
         }
         const int code = os::letzter_fehler();
-        if (!os::unterbrochen(code)) {
-            return nichts_oder_fehler(code);
+        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
+            throw NetzFehler::aus_code(code);
+        }
+        if (!weiter_warten(frist)) {
+            return std::nullopt;
         }
     }
 }
@@ -283,6 +295,7 @@ void Socket::multicast_schleife_setzen(bool ein) {
 void Socket::empfangspuffer_setzen(int bytes) { pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, SO_RCVBUF, bytes)); }
 
 void Socket::beenden() noexcept {
+    beendet_ = true;
     if (offen()) {
 #ifdef _WIN32
         ::shutdown(roh(handle_), SD_BOTH);

@@ -2,6 +2,7 @@
 
 #include "platform/netz_fehler.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -42,7 +43,23 @@ public:
 
     bool offen() const noexcept;
 
-    void adresse_wiederverwenden();
+    // Address reuse, to be set before binden(). Linux knows one option for
+    // both needs; Windows gives SO_REUSEADDR a different meaning: any other
+    // socket that sets it may then bind the same port too and take over
+    // the traffic meant for us. So the two needs are told apart:
+    enum class Portfreigabe {
+        // Several sockets share the port on purpose, here the mDNS port
+        // 5353 beside the system's own mDNS stack: SO_REUSEADDR everywhere.
+        geteilt,
+        // The port is ours alone, but a restart binds it again at once while
+        // connections of the last run linger in TIME_WAIT. Linux: SO_REUSEADDR
+        // (it never lets a second socket join a listening one). Windows:
+        // SO_EXCLUSIVEADDRUSE, Microsoft's advice for servers; it rebinds
+        // over TIME_WAIT by itself, and another program asking for the port
+        // gets WSAEACCES instead of taking it over.
+        eigen,
+    };
+    void adresse_wiederverwenden(Portfreigabe freigabe = Portfreigabe::geteilt);
     void broadcast_erlauben();
     void binden(const Endpunkt& adresse);
     void lauschen(int warteschlange);
@@ -53,9 +70,10 @@ public:
     // Limit for every later wait; negative means no limit.
     void zeitlimit_setzen(std::chrono::milliseconds limit) noexcept { zeitlimit_ = limit; }
 
-    // The receiving calls return nothing when the time limit passed, and
-    // also when a wake-up brought nothing (as after beenden()), so callers
-    // loop on their stop flag.
+    // The receiving calls return nothing when the time limit passed and
+    // throw NetzFehler once beenden() was called on this socket (a shut-down
+    // datagram socket stays "readable" without data, which would otherwise
+    // keep the caller spinning).
     //
     // A new connection and its peer.
     std::optional<std::pair<Socket, Endpunkt>> annehmen();
@@ -77,9 +95,11 @@ public:
     void multicast_schleife_setzen(bool ein);
     void empfangspuffer_setzen(int bytes);
 
-    // Shuts both directions down, ignoring errors. Wakes a thread blocked on
-    // this socket where the system does so (Linux, Windows); the time limits
-    // end the wait everywhere else.
+    // Shuts both directions down, ignoring errors. On Linux this wakes a
+    // thread blocked on this socket at once. Winsock promises no such thing
+    // (only closing ends a wait there, and closing is the last owner's job),
+    // and wine shows it does not happen: so every waiting loop must also
+    // have a time limit, after which it sees the stop.
     void beenden() noexcept;
 
 private:
@@ -87,9 +107,15 @@ private:
     // Waits for readiness within the time limit; false on timeout.
     bool bereit_warten(bool schreiben, std::chrono::steady_clock::time_point frist) const;
     std::chrono::steady_clock::time_point frist_ab_jetzt() const;
+    // After a wake-up that brought nothing: throws once beenden() was
+    // called, else tells whether time is left. A shut-down datagram socket
+    // on Linux reports itself readable for ever while every read would
+    // block; without this a receive loop would spin instead of ending.
+    bool weiter_warten(std::chrono::steady_clock::time_point frist) const;
 
     std::uintptr_t handle_ = ungueltig;
     std::chrono::milliseconds zeitlimit_{-1};
+    std::atomic<bool> beendet_{false}; // set by beenden(), from any thread
 
     static constexpr std::uintptr_t ungueltig = ~std::uintptr_t{0};
 };

@@ -22,7 +22,7 @@ void TARVOKSelbsttestServer::tcp_server_starten() {
     if (!socket_einsetzen(tcp_socket, s)) {
         return;
     }
-    s->adresse_wiederverwenden();
+    s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
     s->binden(Endpunkt{std::string(HOST), WITHROTTLE_PORT});
     s->lauschen(WARTESCHLANGE);
     s->zeitlimit_setzen(ZEITLIMIT);

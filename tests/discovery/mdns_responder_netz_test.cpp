@@ -29,10 +29,10 @@ public:
     Socket direkt = Socket::udp();
 
     Nachbar() {
-        gruppe.adresse_wiederverwenden();
+        gruppe.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
         gruppe.binden({"0.0.0.0", MDNS_PORT});
         gruppe.multicast_beitreten(MDNS_GRUPPE, testnetz::KIT_IP);
-        direkt.adresse_wiederverwenden();
+        direkt.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
         direkt.binden({testnetz::KIT_IP, MDNS_PORT});
         direkt.multicast_schnittstelle_setzen(testnetz::KIT_IP);
     }

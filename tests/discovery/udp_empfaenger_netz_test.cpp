@@ -69,7 +69,11 @@ TEST_F(Anmeldung, BelegterPortMeldetDenSystemtext) {
     starten();
     const auto e = ereignisse_abwarten(queue, [](const auto& bisher) { return !bisher.empty(); });
     ASSERT_EQ(arten(e), std::vector<std::string>{"server_fehler"});
+#ifdef _WIN32
+    EXPECT_TRUE(e[0].fehler.starts_with("Der UDP-Port 51289 konnte nicht geöffnet werden:\n[WinError ")) << e[0].fehler;
+#else
     EXPECT_EQ(e[0].fehler, "Der UDP-Port 51289 konnte nicht geöffnet werden:\n[Errno 98] Address already in use");
+#endif
     empfaenger.join(); // the listener ends by itself after reporting
 }
 

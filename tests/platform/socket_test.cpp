@@ -1,11 +1,13 @@
 #include "hilfen/netz_namensraum.hpp"
 #include "platform/socket.hpp"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono;
 using namespace tarvok;
@@ -18,7 +20,7 @@ struct Paar {
     Socket server;
 
     Paar() {
-        lauscher.adresse_wiederverwenden();
+        lauscher.adresse_wiederverwenden(Socket::Portfreigabe::eigen);
         lauscher.binden({"127.0.0.1", 0});
         lauscher.lauschen(5);
         client.zeitlimit_setzen(milliseconds(1000));
@@ -62,6 +64,10 @@ TEST(Socket, SendenOhneLesendenPartnerLaeuftInsZeitlimit) {
         Zeitueberschreitung);
 }
 
+// Linux wakes a call blocked on a socket that another thread shuts down;
+// Winsock does not promise it and wine does not do it, so there the stop
+// relies on the time limits (checked by the server's stop test).
+#ifndef _WIN32
 TEST(Socket, BeendenWecktEinenWartendenEmpfang) {
     Paar p;
     p.server.zeitlimit_setzen(milliseconds(-1));
@@ -94,6 +100,44 @@ TEST(Socket, BeendenWecktEinWartendesAnnehmen) {
     t.join();
     EXPECT_TRUE(fehler);
 }
+#endif
+
+// What every platform guarantees after beenden(): a wait ends within its
+// time limit and brings no data. (A shut-down datagram socket on Linux
+// stays readable while every read would block; a receive loop must not
+// spin on it.)
+TEST(Socket, NachBeendenEndetJedesWartenOhneDaten) {
+    const auto ohne_daten = [](const auto& aufruf) {
+        try {
+            const auto ergebnis = aufruf();
+            return !ergebnis || *ergebnis == 0;
+        } catch (const NetzFehler&) {
+            return true;
+        }
+    };
+    Paar p;
+    p.server.zeitlimit_setzen(milliseconds(200));
+    p.server.beenden();
+    std::array<char, 16> puffer;
+    EXPECT_TRUE(ohne_daten([&] { return p.server.empfangen(puffer); }));
+
+    Socket udp = Socket::udp();
+    udp.binden({"0.0.0.0", 0});
+    udp.zeitlimit_setzen(milliseconds(200));
+    udp.beenden();
+    Endpunkt absender;
+    EXPECT_TRUE(ohne_daten([&] { return udp.empfangen_von(puffer, absender); }));
+
+    p.lauscher.zeitlimit_setzen(milliseconds(200));
+    p.lauscher.beenden();
+    EXPECT_TRUE(ohne_daten([&]() -> std::optional<int> { return p.lauscher.annehmen() ? 1 : 0; }));
+}
+
+#ifdef _WIN32
+constexpr int ADRESSE_BELEGT = 10048; // WSAEADDRINUSE
+#else
+constexpr int ADRESSE_BELEGT = EADDRINUSE;
+#endif
 
 TEST(Socket, BelegterPortMeldetDenSystemtext) {
     Socket a = Socket::tcp();
@@ -104,9 +148,71 @@ TEST(Socket, BelegterPortMeldetDenSystemtext) {
         b.binden(a.lokale_adresse());
         FAIL() << "second bind succeeded";
     } catch (const NetzFehler& f) {
+        EXPECT_EQ(f.code(), ADRESSE_BELEGT);
+#ifdef _WIN32
+        // The text after the number is the system's, in the user's language.
+        EXPECT_THAT(f.what(), testing::StartsWith("[WinError 10048]"));
+#else
         EXPECT_STREQ(f.what(), "[Errno 98] Address already in use");
-        EXPECT_EQ(f.code(), 98);
+#endif
     }
+}
+
+// A port of our own can be bound again at once after a restart, even while
+// the last run's connection lingers in TIME_WAIT on it: the server closed
+// first, as the stop does.
+TEST(Portfreigabe, EigenerPortIstNachNeustartSofortWiederFrei) {
+    Endpunkt adresse;
+    {
+        Paar p;
+        adresse = p.lauscher.lokale_adresse();
+        p.server = Socket();
+        std::array<char, 16> puffer;
+        p.client.zeitlimit_setzen(milliseconds(1000));
+        ASSERT_EQ(p.client.empfangen(puffer), std::optional<std::size_t>(0));
+    }
+    Socket neu = Socket::tcp();
+    neu.adresse_wiederverwenden(Socket::Portfreigabe::eigen);
+    EXPECT_NO_THROW(neu.binden(adresse));
+    neu.lauschen(5);
+}
+
+// Nobody can join a port of our own, even when asking to share it: on
+// Windows that is what SO_EXCLUSIVEADDRUSE is for.
+TEST(Portfreigabe, EigenerPortLaesstSichNichtMitbenutzen) {
+    struct Fall {
+        const char* name;
+        Socket (*erzeugen)();
+        bool lauschen;
+    };
+    std::vector<Fall> faelle = {{"tcp", &Socket::tcp, true}};
+#ifdef _WIN32
+    // Linux lets datagram sockets share a port whenever all of them ask for
+    // reuse; only Windows can keep the announcement port to itself.
+    faelle.push_back({"udp", &Socket::udp, false});
+#endif
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Socket unserer = fall.erzeugen();
+        unserer.adresse_wiederverwenden(Socket::Portfreigabe::eigen);
+        unserer.binden({"0.0.0.0", 0});
+        if (fall.lauschen) {
+            unserer.lauschen(5);
+        }
+        Socket fremder = fall.erzeugen();
+        fremder.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
+        EXPECT_THROW(fremder.binden({"127.0.0.1", unserer.lokale_adresse().port}), NetzFehler);
+    }
+}
+
+// The mDNS port is shared with the system's own mDNS stack.
+TEST(Portfreigabe, GeteilterPortNimmtEinenZweitenAuf) {
+    Socket erster = Socket::udp();
+    erster.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
+    erster.binden({"0.0.0.0", 0});
+    Socket zweiter = Socket::udp();
+    zweiter.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
+    EXPECT_NO_THROW(zweiter.binden({"0.0.0.0", erster.lokale_adresse().port}));
 }
 
 TEST(Socket, DatagrammTraegtDieAbsenderadresse) {

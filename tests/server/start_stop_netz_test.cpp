@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 using namespace std::chrono;
@@ -21,7 +22,11 @@ TEST(ServerStart, BelegterWiThrottlePortMeldetDenSystemtextUndKeinBereit) {
     std::this_thread::sleep_for(milliseconds(200));
     const auto e = alle_ereignisse(queue);
     ASSERT_EQ(arten(e), std::vector<std::string>{"server_fehler"});
+#ifdef _WIN32
+    EXPECT_TRUE(e[0].fehler.starts_with("[WinError ")) << e[0].fehler;
+#else
     EXPECT_EQ(e[0].fehler, "[Errno 98] Address already in use");
+#endif
 }
 
 TEST(ServerStart, UngueltigeFesteAdresseMeldetIhrenText) {
@@ -41,6 +46,33 @@ TEST(ServerStart, StopNachFehlgeschlagenemStartBlockiertNicht) {
     server->stoppen();
     server.reset();
     EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{"server_fehler"});
+}
+
+// Every loop of the server (accept, announcements, each connection) must
+// notice the stop within about a second, also where shutting a socket down
+// does not wake the thread that waits on it (Winsock, wine): there only the
+// one-second limits end the waits. The destructor joins all of them.
+TEST(Stopp, EndetAlleSchleifenBinnenEtwaEinerSekunde) {
+    EreignisQueue queue;
+    auto server = std::make_unique<TARVOKSelbsttestServer>(queue);
+    server->tcp_server_starten();
+    std::thread annahme([&] { server->tcp_accept_loop(); });
+    std::thread ankuendigung([&] { server->udp_empfaenger(); });
+    ThrottleClient throttle(testnetz::KIT_IP, testnetz::PC_IP);
+    ASSERT_EQ(throttle.zeilen_lesen(7).size(), 7u); // its thread now waits for lines
+    std::this_thread::sleep_for(milliseconds(100)); // and the listeners in their waits
+
+    const auto beginn = steady_clock::now();
+    server->stoppen();
+    annahme.join();
+    ankuendigung.join();
+    server.reset();
+    const auto dauer = steady_clock::now() - beginn;
+
+    // One limit of 1 s, plus room for a slow machine; a loop that misses
+    // the stop would wait on forever.
+    EXPECT_LT(dauer, milliseconds(2500));
+    EXPECT_TRUE(throttle.wird_geschlossen(milliseconds(1500)));
 }
 
 } // namespace

@@ -64,7 +64,11 @@ TEST_F(Schreibfehler, EntfernterOrdnerWirdGemeldetUndNichtNeuAngelegt) {
     fs::create_directory(ordner);
     protokollzeile_anhaengen(datei, bestandener_test(), "K-0815", ZEIT);
     fs::remove_all(ordner);
+#ifdef _WIN32
+    meldet(muss_scheitern(), 3); // ERROR_PATH_NOT_FOUND: the folder, not the file, is missing
+#else
     meldet(muss_scheitern(), ENOENT);
+#endif
     EXPECT_FALSE(fs::exists(ordner));
 }
 
