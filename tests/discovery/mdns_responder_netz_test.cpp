@@ -93,10 +93,13 @@ TEST(MdnsResponderNetz, AntwortenKommenVonPort5353AnDieRichtigeAdresse) {
     // ends live in this one namespace, so the system picks the destination
     // as the source address of replies to it; only the port tells.)
     nachbar.direkt.senden_an(als_text(mdns_nachricht_schreiben(anfrage(INSTANZ, dns_typ::SRV, true))), GRUPPE);
-    const auto qu = Nachbar::warten(nachbar.direkt, 1000ms, [](const Empfangen& e) { return e.n.ist_antwort(); });
+    // Under wine this socket hears the group as well: the reply is the one
+    // answering with the SRV (announcements begin with a PTR).
+    const auto qu = Nachbar::warten(nachbar.direkt, 1000ms, [](const Empfangen& e) {
+        return e.n.ist_antwort() && !e.n.antworten.empty() && e.n.antworten[0].typ == dns_typ::SRV;
+    });
     ASSERT_TRUE(qu);
     EXPECT_EQ(qu->von.port, MDNS_PORT);
-    EXPECT_EQ(qu->n.antworten.at(0).typ, dns_typ::SRV);
 
     // Legacy: a plain resolver's socket gets its ID back, from 5353 too.
     Socket resolver = Socket::udp();
