@@ -12,4 +12,6 @@ NetzFehler NetzFehler::aus_code(int code) {
 
 Zeitueberschreitung::Zeitueberschreitung() : NetzFehler(0, "timed out") {}
 
+Ueberlastung::Ueberlastung(int code) : NetzFehler(NetzFehler::aus_code(code)) {}
+
 } // namespace tarvok

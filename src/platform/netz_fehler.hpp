@@ -27,4 +27,13 @@ public:
     Zeitueberschreitung();
 };
 
+// The system had no descriptor, buffer or memory left for a new connection
+// (EMFILE, ENFILE, ENOBUFS, ENOMEM; WSAEMFILE, WSAENOBUFS). The listener
+// itself is fine: the connection waits in its queue until resources are
+// free again, so the caller pauses and tries again instead of giving up.
+class Ueberlastung : public NetzFehler {
+public:
+    explicit Ueberlastung(int code);
+};
+
 } // namespace tarvok

@@ -54,6 +54,8 @@ bool unterbrochen(int code);
 // accept() failed for a connection that its peer dropped before it was
 // taken; the listener itself is fine and waits for the next.
 bool annahme_verpasst(int code);
+// The system is out of descriptors, buffers or memory for the moment.
+bool ressourcen_knapp(int code);
 
 void schliessen(Handle h) noexcept;
 // Returns 0, or -1 with the reason in letzter_fehler().

@@ -40,6 +40,10 @@ bool annahme_verpasst(int code) {
     }
 }
 
+bool ressourcen_knapp(int code) {
+    return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+}
+
 void schliessen(Handle h) noexcept { ::close(h); }
 
 int nicht_blockierend_machen(Handle h) {

@@ -54,6 +54,12 @@ bool unterbrochen(int) { return false; }
 // by the remote peer prior to accepting the call."
 bool annahme_verpasst(int code) { return code == WSAECONNRESET; }
 
+// Winsock's descriptor table and buffer space; WSA_NOT_ENOUGH_MEMORY is
+// what its calls report when an allocation inside them fails.
+bool ressourcen_knapp(int code) {
+    return code == WSAEMFILE || code == WSAENOBUFS || code == WSA_NOT_ENOUGH_MEMORY;
+}
+
 void schliessen(Handle h) noexcept { ::closesocket(h); }
 
 int nicht_blockierend_machen(Handle h) {

@@ -167,17 +167,21 @@ std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
             Socket neu;
             neu.handle_ = static_cast<std::uintptr_t>(h);
             // The accepted socket inherits non-blocking mode on Windows but
-            // not on Linux; set it for both.
-            if (os::nicht_blockierend_machen(h) != 0) {
-                fehler_werfen();
+            // not on Linux; set it for both. Should that fail, only this
+            // connection is lost (neu closes it), never the listener.
+            if (os::nicht_blockierend_machen(h) == 0) {
+                return std::pair{std::move(neu), endpunkt_aus(a)};
             }
-            return std::pair{std::move(neu), endpunkt_aus(a)};
-        }
-        const int code = os::letzter_fehler();
-        // A peer that gave up between the wake-up and accept() must not end
-        // the accept loop: the server would take no throttle after it.
-        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code) && !os::annahme_verpasst(code)) {
-            throw NetzFehler::aus_code(code);
+        } else {
+            const int code = os::letzter_fehler();
+            if (os::ressourcen_knapp(code)) {
+                throw Ueberlastung(code);
+            }
+            // A peer that gave up between the wake-up and accept() must not
+            // end the accept loop: the server would take no throttle after it.
+            if (!os::wuerde_blockieren(code) && !os::unterbrochen(code) && !os::annahme_verpasst(code)) {
+                throw NetzFehler::aus_code(code);
+            }
         }
         if (!weiter_warten(frist)) {
             return std::nullopt;

@@ -75,7 +75,8 @@ public:
     // datagram socket stays "readable" without data, which would otherwise
     // keep the caller spinning).
     //
-    // A new connection and its peer.
+    // A new connection and its peer. Throws Ueberlastung while the system
+    // has no descriptor or memory to give it (the connection stays queued).
     std::optional<std::pair<Socket, Endpunkt>> annehmen();
     // Bytes read into puffer (0: the peer closed).
     std::optional<std::size_t> empfangen(std::span<char> puffer);

@@ -66,6 +66,11 @@ public:
     void zeroconf_stoppen();
 
 private:
+    // Lists the accepted connection and starts its thread; false once the
+    // stop has come. A connection that finds no memory or thread is
+    // dropped, and the loop goes on after a short pause.
+    bool verbindung_aufnehmen(Socket verbindung, const Endpunkt& adresse);
+
     // Stores s in platz unless the stop has come; false means s was not
     // kept and the caller should give up.
     bool socket_einsetzen(std::shared_ptr<Socket>& platz, std::shared_ptr<Socket> s);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <system_error>
 
 namespace tarvok {
 
@@ -14,6 +13,9 @@ namespace {
 constexpr std::chrono::milliseconds ZEITLIMIT{1000};
 constexpr int WARTESCHLANGE = 5;
 constexpr std::size_t EMPFANGSBLOCK = 4096;
+// How long the accept loop rests when the system is out of descriptors or
+// memory: short enough that throttles hardly notice once it has recovered.
+constexpr std::chrono::milliseconds ANNAHME_PAUSE{100};
 
 } // namespace
 
@@ -37,32 +39,48 @@ void TARVOKSelbsttestServer::tcp_accept_loop() {
         std::optional<std::pair<Socket, Endpunkt>> neu;
         try {
             neu = listener->annehmen();
+        } catch (const Ueberlastung&) {
+            // Out of descriptors or memory: the throttle stays in the
+            // listen queue and is taken once other connections have closed.
+            // Without the pause the loop would spin on it meanwhile.
+            stop_event.warten(ANNAHME_PAUSE);
+            continue;
         } catch (const std::exception&) {
             return; // also how a listener shut down by the stop shows itself
         }
-        if (!neu) {
-            continue;
+        if (neu && !verbindung_aufnehmen(std::move(neu->first), neu->second)) {
+            return;
         }
-        auto client = std::make_shared<Socket>(std::move(neu->first));
+    }
+}
+
+bool TARVOKSelbsttestServer::verbindung_aufnehmen(Socket verbindung, const Endpunkt& adresse) {
+    std::shared_ptr<Socket> client;
+    try {
+        client = std::make_shared<Socket>(std::move(verbindung));
         {
             const std::lock_guard lock(client_sperre);
             // The stop sets the flag before it closes the list, so a
             // connection accepted after that is never added and just closes.
             if (stop_event.gesetzt()) {
-                return;
+                return false;
             }
             client_sockets.push_back(client);
         }
-        try {
-            threads.starten([this, client, adresse = neu->second] { client_verarbeiten(client, adresse); });
-        } catch (const std::system_error&) {
-            // No thread to be had (the system's limit): turn this throttle
-            // away and keep serving the others.
-            client->beenden();
-            const std::lock_guard lock(client_sperre);
-            std::erase(client_sockets, client);
-        }
+        threads.starten([this, client, adresse] { client_verarbeiten(client, adresse); });
+        return true;
+    } catch (const std::exception&) {
+        // No memory or no thread to be had (the system's limits): turn this
+        // throttle away, keep serving the others, and give the system a
+        // moment before the next one.
     }
+    if (client) {
+        client->beenden();
+        const std::lock_guard lock(client_sperre);
+        std::erase(client_sockets, client);
+    }
+    stop_event.warten(ANNAHME_PAUSE);
+    return true;
 }
 
 void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse) {

@@ -1,4 +1,5 @@
 #include "hilfen/netz_namensraum.hpp"
+#include "platform/os_socket.hpp"
 #include "platform/socket.hpp"
 
 #include <gmock/gmock.h>
@@ -234,4 +235,38 @@ TEST(Ipv4Text, HinUndZurueck) {
     EXPECT_EQ(ipv4_aus_text("10.77.0.1"), std::optional<std::uint32_t>(0x0A4D0001));
     EXPECT_EQ(ipv4_als_text(0x0A4D0001), "10.77.0.1");
     EXPECT_FALSE(ipv4_aus_text("10.1"));
+}
+
+// What accept() may report, sorted the way the accept loop needs it: out of
+// resources (pause and retry), a peer that gave up (take the next one), and
+// everything else, which ends the loop (as a closed listener does).
+TEST(Annahmefehler, KnappeRessourcenUndVerpassteVerbindungenBeendenNichts) {
+    struct Fall {
+        const char* name;
+        int code;
+        bool knapp;
+        bool verpasst;
+    };
+    const std::vector<Fall> faelle = {
+#ifdef _WIN32
+        {"WSAEMFILE", WSAEMFILE, true, false},
+        {"WSAENOBUFS", WSAENOBUFS, true, false},
+        {"WSA_NOT_ENOUGH_MEMORY", WSA_NOT_ENOUGH_MEMORY, true, false},
+        {"WSAECONNRESET", WSAECONNRESET, false, true},
+        {"WSAENOTSOCK", WSAENOTSOCK, false, false},
+        {"WSAEINVAL", WSAEINVAL, false, false},
+#else
+        {"EMFILE", EMFILE, true, false},
+        {"ENFILE", ENFILE, true, false},
+        {"ENOBUFS", ENOBUFS, true, false},
+        {"ENOMEM", ENOMEM, true, false},
+        {"ECONNABORTED", ECONNABORTED, false, true},
+        {"EBADF", EBADF, false, false},
+        {"EINVAL", EINVAL, false, false},
+#endif
+    };
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(os::ressourcen_knapp(fall.code), fall.knapp) << fall.name;
+        EXPECT_EQ(os::annahme_verpasst(fall.code), fall.verpasst) << fall.name;
+    }
 }
