@@ -41,20 +41,36 @@ Muster::Muster(std::string_view ausdruck, Zeichenklassen klassen) {
 
 Muster::~Muster() { pcre2_code_free(als_code(code_)); }
 
-std::optional<std::vector<std::string_view>> Muster::suchen(std::string_view text) const {
-    const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> daten(
-        pcre2_match_data_create_from_pattern(als_code(code_), nullptr), &pcre2_match_data_free);
-    if (!daten) {
-        throw std::bad_alloc();
+namespace {
+
+using Trefferdaten = std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)>;
+
+// One block of match data per thread, reused by every pattern: creating it
+// for each match was a good part of the cost of evaluating a line. It grows
+// to the largest number of groups asked for.
+pcre2_match_data* trefferdaten(std::uint32_t paare) {
+    thread_local Trefferdaten daten(nullptr, &pcre2_match_data_free);
+    if (!daten || pcre2_get_ovector_count(daten.get()) < paare) {
+        daten.reset(pcre2_match_data_create(paare, nullptr));
+        if (!daten) {
+            throw std::bad_alloc();
+        }
     }
+    return daten.get();
+}
+
+} // namespace
+
+std::optional<std::vector<std::string_view>> Muster::suchen(std::string_view text) const {
+    std::uint32_t gruppen = 0;
+    pcre2_pattern_info(als_code(code_), PCRE2_INFO_CAPTURECOUNT, &gruppen);
+    pcre2_match_data* const daten = trefferdaten(gruppen + 1);
     const int ergebnis =
-        pcre2_match(als_code(code_), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, daten.get(), nullptr);
+        pcre2_match(als_code(code_), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, daten, nullptr);
     if (ergebnis < 0) {
         return std::nullopt;
     }
-    std::uint32_t gruppen = 0;
-    pcre2_pattern_info(als_code(code_), PCRE2_INFO_CAPTURECOUNT, &gruppen);
-    const PCRE2_SIZE* stellen = pcre2_get_ovector_pointer(daten.get());
+    const PCRE2_SIZE* stellen = pcre2_get_ovector_pointer(daten);
     std::vector<std::string_view> treffer;
     treffer.reserve(gruppen);
     for (std::uint32_t g = 1; g <= gruppen; ++g) {
