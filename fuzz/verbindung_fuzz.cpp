@@ -10,10 +10,10 @@
 #include "server/zeilen_zerleger.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace tarvok;
 
@@ -39,11 +39,16 @@ struct Verbindung {
         client_seite.zeitlimit_setzen(std::chrono::milliseconds(0));
     }
 
+    // Once per input, not per chunk: replies of one input fit the socket
+    // buffers (a reply that does not is cut by the send limit, which is a
+    // path worth fuzzing too), and every drain costs system calls.
     void antworten_verwerfen() {
-        std::array<char, 65536> puffer;
         while (client_seite.empfangen(puffer).value_or(0) > 0) {
         }
     }
+
+    // On the heap: a large stack buffer costs ASan a shadow update per call.
+    std::vector<char> puffer = std::vector<char>(1 << 20);
 };
 
 Verbindung* verbindung = nullptr;
