@@ -1,7 +1,8 @@
 // One throttle connection's byte stream: the fuzzer chooses the bytes and
 // where the received chunks end. Framing, decoding, evaluation and the
 // replies all run for real, over a loopback connection inside a private
-// network namespace. Checks that the test record only ever moves forward.
+// network namespace. Checks that the lines are cut as the plain framing
+// rule says, and that the test record only ever moves forward.
 
 #include "hilfen/netz_namensraum.hpp"
 #include "model/konfiguration.hpp"
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace tarvok;
@@ -59,6 +62,31 @@ void pruefen(bool bedingung) {
     }
 }
 
+// The framing rule written as plainly as possible, to check the real one
+// against (inputs here are far below its length bound): a line ends at the
+// first CR or LF, and the rest of a CR/LF run already buffered ends nothing.
+class Vorbild {
+public:
+    void anhaengen(std::string_view bytes) { puffer_.append(bytes); }
+
+    std::optional<std::string> naechste_zeile() {
+        const auto ende = puffer_.find_first_of("\r\n");
+        if (ende == std::string::npos) {
+            return std::nullopt;
+        }
+        std::string zeile = puffer_.substr(0, ende);
+        std::size_t rest = ende;
+        while (rest < puffer_.size() && (puffer_[rest] == '\r' || puffer_[rest] == '\n')) {
+            ++rest;
+        }
+        puffer_.erase(0, rest);
+        return zeile;
+    }
+
+private:
+    std::string puffer_;
+};
+
 // Flags only go from false to true, and the function set only grows and
 // holds required functions only.
 void schreitet_nur_fort(const TARVOKTest& vorher, const TARVOKTest& nachher) {
@@ -95,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     TARVOKTest stand = *v.server.aktiver_test_kopie();
 
     ZeilenZerleger zerleger;
+    Vorbild vorbild;
     std::size_t i = 0;
     while (i < groesse) {
         // Each chunk starts with its own length byte.
@@ -104,10 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
         if (!zerleger.anhaengen(block)) {
             break;
         }
+        vorbild.anhaengen(block);
         try {
             while (auto zeile = zerleger.naechste_zeile()) {
+                pruefen(vorbild.naechste_zeile() == zeile);
                 v.server.zeile_verarbeiten(v.server_seite, PEER, utf8_dekodieren(*zeile));
             }
+            pruefen(!vorbild.naechste_zeile());
         } catch (const Zeitueberschreitung&) {
         }
         v.antworten_verwerfen();

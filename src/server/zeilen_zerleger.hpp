@@ -30,12 +30,17 @@ public:
     std::size_t gepuffert() const { return puffer_.size() - anfang_; }
 
 private:
+    // Whether a complete line waits; remembers how far there is none.
+    bool rueckstau();
     void terminatorlauf_entfernen();
 
     // Bytes before anfang_ are handled; they are dropped at the next append,
     // so cutting many short lines from one chunk copies nothing.
     std::string puffer_;
     std::size_t anfang_ = 0;
+    // The first durchsucht_ bytes from anfang_ hold no terminator, so each
+    // byte is searched once however long its line grows.
+    std::size_t durchsucht_ = 0;
     bool verwerfen_ = false; // inside an over-long line, waiting for its end
 };
 
