@@ -298,6 +298,8 @@ void Socket::multicast_schleife_setzen(bool ein) {
 
 void Socket::empfangspuffer_setzen(int bytes) { pruefen(os::option_setzen(roh(handle_), SOL_SOCKET, SO_RCVBUF, bytes)); }
 
+void Socket::verzoegerung_abschalten() { pruefen(os::option_setzen(roh(handle_), IPPROTO_TCP, TCP_NODELAY, 1)); }
+
 void Socket::beenden() noexcept {
     beendet_ = true;
     if (offen()) {

@@ -95,6 +95,9 @@ public:
     void unicast_ttl_setzen(int ttl);
     void multicast_schleife_setzen(bool ein);
     void empfangspuffer_setzen(int bytes);
+    // TCP_NODELAY: small writes go out at once instead of waiting for the
+    // peer's acknowledgement of the last one (Nagle).
+    void verzoegerung_abschalten();
 
     // Shuts both directions down, ignoring errors. On Linux this wakes a
     // thread blocked on this socket at once. Winsock promises no such thing
