@@ -408,3 +408,80 @@ TEST_F(Belastung, MdnsAnfragenMitHoherRate) {
 }
 
 } // namespace
+
+// The stop while everything is busy: 200 connections with traffic, the
+// announcement port flooded, and the responder still probing its name
+// (the stop comes within its first 750 ms). stoppen() returns at once and
+// the destructor, which joins every thread, within 1.5 s. Under wine the
+// stop has to wait for the one-second limits (shutting a socket down wakes
+// nothing there), which is why the bound is not tighter.
+TEST(StoppUnterLast, ZweihundertVerbindungenVerkehrUndProbenEndenBinnenAnderthalbSekunden) {
+    constexpr int ANZAHL = 200;
+    constexpr int SENDER = 4;
+    EreignisQueue queue;
+    auto server = std::make_unique<TARVOKSelbsttestServer>(queue, ServerOptionen{.server_ip = testnetz::PC_IP});
+    const auto start = steady_clock::now();
+    server->starten();
+    ASSERT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{"server_bereit"});
+
+    std::vector<std::unique_ptr<ThrottleClient>> verbindungen;
+    for (int i = 0; i < ANZAHL; ++i) {
+        verbindungen.push_back(std::make_unique<ThrottleClient>(i % 10 == 0 ? testnetz::KIT_IP : "",
+                                                                i % 10 == 0 ? testnetz::PC_IP : "127.0.0.1"));
+        // Reading the greeting paces the connects to what the accept loop
+        // takes: with its backlog of 5 a faster burst has connections
+        // dropped by the kernel, retried by TCP only after a second.
+        ASSERT_EQ(verbindungen.back()->zeilen_lesen(7).size(), 7u);
+        verbindungen.back()->socket().zeitlimit_setzen(100ms);
+    }
+    std::atomic<bool> ende{false};
+    std::vector<std::thread> verkehr;
+    for (int t = 0; t < SENDER; ++t) {
+        // Each thread owns every SENDER-th connection: queries whose answers
+        // nobody reads, acquisitions, action lines.
+        verkehr.emplace_back([&, t] {
+            while (!ende) {
+                for (int i = t; i < ANZAHL && !ende; i += SENDER) {
+                    try {
+                        verbindungen[static_cast<std::size_t>(i)]->senden("MTAL3<;>qV\nM0+S3<;>S3\nM0A*<;>X\n");
+                    } catch (const NetzFehler&) {
+                    }
+                }
+            }
+        });
+    }
+    verkehr.emplace_back([&] {
+        Socket s = Socket::udp();
+        s.binden({"127.0.0.1", 0});
+        s.zeitlimit_setzen(0ms);
+        Muell muell(5);
+        while (!ende) {
+            try {
+                s.senden_an(muell.naechster(true), {testnetz::PC_IP, UDP_PORT});
+            } catch (const NetzFehler&) {
+            }
+        }
+    });
+    std::this_thread::sleep_for(200ms);
+    const auto bis_jetzt = steady_clock::now() - start;
+
+    const auto beginn = steady_clock::now();
+    server->stoppen();
+    const auto gestoppt = steady_clock::now() - beginn;
+    server.reset();
+    const auto beendet = steady_clock::now() - beginn;
+    ende = true;
+    for (auto& t : verkehr) {
+        t.join();
+    }
+    std::printf("  stop %lld ms after the start: stoppen %lld ms, all threads joined after %lld ms\n",
+                static_cast<long long>(duration_cast<milliseconds>(bis_jetzt).count()),
+                static_cast<long long>(duration_cast<milliseconds>(gestoppt).count()),
+                static_cast<long long>(duration_cast<milliseconds>(beendet).count()));
+    EXPECT_LT(gestoppt, 600ms);
+    EXPECT_LT(beendet, 1500ms);
+    for (auto& c : verbindungen) {
+        c->alles_lesen(0ms);
+        EXPECT_TRUE(c->wird_geschlossen(1000ms));
+    }
+}
