@@ -46,6 +46,13 @@ private:
     bool neu_;
 };
 
+// Creates pfad with inhalt as one step: the file appears under its name
+// only once all of inhalt is written and flushed, so a process killed
+// meanwhile leaves no file (at worst, on systems without unnamed files, a
+// stray "<name>.neu" beside it, replaced by the next call). Returns false,
+// writing nothing, if pfad exists already.
+bool datei_mit_inhalt_anlegen(const std::filesystem::path& pfad, std::string_view inhalt);
+
 // Cuts the file at pfad back to laenge bytes.
 void datei_kuerzen(const std::filesystem::path& pfad, std::uint64_t laenge);
 void datei_entfernen(const std::filesystem::path& pfad);

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -85,6 +87,107 @@ void Datei::schliessen() {
     if (::close(handle_) != 0 && errno != EINTR) {
         fehler_werfen();
     }
+}
+
+namespace {
+
+// Closes a descriptor on every way out.
+struct Deskriptor {
+    int fd;
+    ~Deskriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+void alles_schreiben(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t geschrieben = ::write(fd, bytes.data(), bytes.size());
+        if (geschrieben < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fehler_werfen();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(geschrieben));
+    }
+}
+
+// An unnamed file in the folder (O_TMPFILE), given its name once written.
+// Nothing if the file system has no unnamed files.
+std::optional<bool> unbenannt_anlegen(const std::filesystem::path& pfad, std::string_view inhalt) {
+#ifdef O_TMPFILE
+    std::filesystem::path ordner = pfad.parent_path();
+    if (ordner.empty()) {
+        ordner = ".";
+    }
+    Deskriptor d{::open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
+    if (d.fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            return std::nullopt;
+        }
+        fehler_werfen();
+    }
+    alles_schreiben(d.fd, inhalt);
+    if (::fsync(d.fd) != 0) {
+        fehler_werfen();
+    }
+    // Through /proc: linking the descriptor itself (AT_EMPTY_PATH) needs a
+    // privilege a user does not have.
+    const std::string quelle = "/proc/self/fd/" + std::to_string(d.fd);
+    if (::linkat(AT_FDCWD, quelle.c_str(), AT_FDCWD, pfad.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    if (errno != ENOENT || std::filesystem::exists("/proc/self/fd")) {
+        fehler_werfen();
+    }
+#else
+    (void)pfad;
+    (void)inhalt;
+#endif
+    return std::nullopt;
+}
+
+} // namespace
+
+bool datei_mit_inhalt_anlegen(const std::filesystem::path& pfad, std::string_view inhalt) {
+    if (const auto angelegt = unbenannt_anlegen(pfad, inhalt)) {
+        return *angelegt;
+    }
+    // A named file beside it, linked to the name when complete; one left by
+    // a killed run is not ours to keep.
+    std::filesystem::path neu = pfad;
+    neu += ".neu";
+    ::unlink(neu.c_str());
+    {
+        Deskriptor d{::open(neu.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+        if (d.fd < 0) {
+            fehler_werfen();
+        }
+        try {
+            alles_schreiben(d.fd, inhalt);
+            if (::fsync(d.fd) != 0) {
+                fehler_werfen();
+            }
+        } catch (...) {
+            ::unlink(neu.c_str());
+            throw;
+        }
+    }
+    const int ergebnis = ::link(neu.c_str(), pfad.c_str());
+    const int fehler = errno;
+    ::unlink(neu.c_str());
+    if (ergebnis == 0) {
+        return true;
+    }
+    if (fehler == EEXIST) {
+        return false;
+    }
+    throw SystemFehler(fehler);
 }
 
 void datei_kuerzen(const std::filesystem::path& pfad, std::uint64_t laenge) {

@@ -102,6 +102,34 @@ void Datei::schliessen() {
     }
 }
 
+// Windows has no unnamed files: a named one beside it, moved to the name
+// when complete. MoveFileExW without MOVEFILE_REPLACE_EXISTING fails when
+// the name exists, so an existing protocol is never replaced.
+bool datei_mit_inhalt_anlegen(const std::filesystem::path& pfad, std::string_view inhalt) {
+    std::filesystem::path neu = pfad;
+    neu += ".neu";
+    ::DeleteFileW(neu.c_str()); // left by a killed run
+    try {
+        // Closed before the handler runs, so the file can be deleted there.
+        Datei datei = Datei::zum_anhaengen_oeffnen(neu);
+        datei.anhaengen(inhalt);
+        datei.sichern();
+        datei.schliessen();
+    } catch (...) {
+        ::DeleteFileW(neu.c_str());
+        throw;
+    }
+    if (::MoveFileExW(neu.c_str(), pfad.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    const DWORD fehler = ::GetLastError();
+    ::DeleteFileW(neu.c_str());
+    if (fehler == ERROR_ALREADY_EXISTS || fehler == ERROR_FILE_EXISTS) {
+        return false;
+    }
+    throw SystemFehler(static_cast<int>(fehler));
+}
+
 void datei_kuerzen(const std::filesystem::path& pfad, std::uint64_t laenge) {
     Datei datei = Datei::zum_anhaengen_oeffnen(pfad);
     datei.kuerzen(laenge);

@@ -125,6 +125,15 @@ void zuruecknehmen(os::Datei& datei, const fs::path& pfad, std::uint64_t vorheri
 // byte-order mark, header and row would otherwise be separate pieces of
 // which some could remain.
 void ganz_oder_gar_nicht_anhaengen(const fs::path& pfad, std::string_view datenzeile) {
+    // A new file appears with its header and first row at once: a program
+    // killed while creating it would otherwise leave an empty file, which
+    // the next row would take for one without a header.
+    std::string neue_datei(BYTE_ORDER_MARK);
+    neue_datei += csv_zeile(KOPFZEILE);
+    neue_datei += datenzeile;
+    if (os::datei_mit_inhalt_anlegen(pfad, neue_datei)) {
+        return;
+    }
     os::Datei datei = os::Datei::zum_anhaengen_oeffnen(pfad);
     const std::uint64_t vorherige_laenge = datei.neu() ? 0 : datei.laenge();
     std::string block;
