@@ -1,0 +1,94 @@
+// A writer killed with SIGKILL at random moments while it appends rows
+// leaves a protocol that is whole: byte-order mark, header, and complete
+// rows only (every earlier row intact, nothing torn). Killing right after
+// the start matters most: that is where a new file is created.
+//
+// POSIX only: it forks and kills the writer (protokoll_schreiber).
+// Windows would need TerminateProcess, and wine's file writes say nothing
+// about Windows' own.
+
+#ifndef _WIN32
+
+#include "temp_ordner.hpp"
+#include "testdaten.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+// The writer's path, from the build (see CMakeLists.txt).
+const char* const SCHREIBER = TARVOK_PROTOKOLL_SCHREIBER;
+
+// Starts the writer on datei and kills it after warten.
+void schreiben_und_toeten(const fs::path& datei, microseconds warten) {
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        ::execl(SCHREIBER, SCHREIBER, datei.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(warten);
+    ::kill(kind, SIGKILL);
+    int status = 0;
+    ::waitpid(kind, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the writer ended by itself, status " << status;
+}
+
+// BOM, header and complete rows, each one a row the writer wrote; the
+// number of rows.
+std::size_t ganze_zeilen(const std::string& inhalt) {
+    EXPECT_TRUE(inhalt.starts_with(BOM + KOPFZEILE)) << inhalt.substr(0, 200);
+    std::size_t zeilen = 0;
+    std::size_t pos = BOM.size() + KOPFZEILE.size();
+    while (pos < inhalt.size()) {
+        const auto ende = inhalt.find("\r\n", pos);
+        if (ende == std::string::npos) {
+            ADD_FAILURE() << "torn row at byte " << pos << ": " << inhalt.substr(pos);
+            return zeilen;
+        }
+        const std::string zeile = inhalt.substr(pos, ende + 2 - pos);
+        const std::string nummer = zeile.substr(0, zeile.find(';'));
+        EXPECT_EQ(zeile, erwartete_zeile(nummer)) << "row " << zeilen;
+        EXPECT_TRUE(nummer.starts_with("K-")) << "row " << zeilen;
+        ++zeilen;
+        pos = ende + 2;
+    }
+    return zeilen;
+}
+
+TEST(ProtokollAbbruch, KillMittenImSchreibenLaesstNurGanzeZeilen) {
+    constexpr int DATEIEN = 20;
+    constexpr int ABBRUECHE = 15; // per file
+    TempOrdner ordner;
+    std::mt19937 zufall(42);
+    std::size_t zeilen_gesamt = 0;
+    for (int d = 0; d < DATEIEN; ++d) {
+        const fs::path datei = ordner.pfad() / ("protokoll" + std::to_string(d) + ".csv");
+        for (int k = 0; k < ABBRUECHE; ++k) {
+            // The first kills of a file come while the writer starts up and
+            // creates it; later ones anywhere in its loop.
+            const int bis = k < 3 ? 3000 : 20000;
+            schreiben_und_toeten(datei, microseconds(std::uniform_int_distribution<int>(0, bis)(zufall)));
+        }
+        if (const auto inhalt = datei_lesen(datei)) {
+            SCOPED_TRACE(datei.string());
+            zeilen_gesamt += ganze_zeilen(*inhalt);
+        }
+    }
+    std::printf("  %d kills, %zu whole rows\n", DATEIEN * ABBRUECHE, zeilen_gesamt);
+    EXPECT_GT(zeilen_gesamt, 0u);
+}
+
+} // namespace
+
+#endif
