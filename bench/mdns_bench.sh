@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Our mDNS responder against avahi-daemon, measured in the same run, in
+# network namespaces made here (nothing reaches a real network):
+#   1. the time from starting the publisher until an independent browser
+#      (python-zeroconf, in a second namespace) first sees the service:
+#      our real server (dienst_veroeffentlicher) against avahi-publish
+#      registering the same type with the avahi-daemon already running;
+#   2. the time until a PTR query (QM and QU) is answered: ours for
+#      _withrottle._tcp against avahi-daemon for a service of its own.
+#
+#   bench/mdns_bench.sh PUBLISHER [ROUNDS]
+set -euo pipefail
+
+if [ -z "${TARVOK_MDNS_BENCH_INNEN:-}" ]; then
+    flags=(--net --mount --uts --pid --fork --kill-child --mount-proc --propagation private)
+    [ "$(id -u)" -eq 0 ] || flags+=(--user --map-root-user)
+    exec env TARVOK_MDNS_BENCH_INNEN=1 unshare "${flags[@]}" "$0" "$@"
+fi
+
+veroeffentlicher=$(realpath "$1")
+runden=${2:-9}
+messung=$(realpath "$(dirname "$0")/mdns_messung.py")
+PY=/usr/bin/python3
+PC=10.78.0.1
+NACHBAR=10.78.0.2
+tmp=$(mktemp -d)
+prozesse=()
+trap 'for p in "${prozesse[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$tmp"' EXIT
+
+warte_auf() {
+    local i
+    for ((i = 0; i < $3 * 20; i++)); do
+        grep -qF -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# This namespace is the PC; the observer gets its own, joined by veth.
+hostname tarvokpc
+ip link set lo up
+unshare --net --uts sh -c 'hostname beobachter; exec sleep 1000' &
+halter=$!
+prozesse+=("$halter")
+while [ "$(readlink /proc/$halter/ns/net)" = "$(readlink /proc/self/ns/net)" ]; do sleep 0.05; done
+BEOB=(nsenter -t "$halter" -n -u --)
+PCNS="nsenter -t $$ -n -u --"
+ip link add tpub type veth peer name tbeob
+ip link set tbeob netns "$halter"
+ip addr add $PC/24 dev tpub
+ip link set tpub up
+ip route add 224.0.0.0/4 dev tpub
+"${BEOB[@]}" sh -c "ip link set lo up && ip addr add $NACHBAR/24 dev tbeob && ip link set tbeob up && ip route add 224.0.0.0/4 dev tbeob"
+
+# avahi-daemon on the PC, as a system's mDNS stack would run there; its
+# start is not measured. Its own host name keeps it out of our host's way.
+mount -t tmpfs tmpfs /run
+mkdir -p /run/dbus /run/avahi-daemon
+cat >"$tmp/dbus.conf" <<'XML'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/><allow own="*"/><allow send_destination="*"/><allow receive_sender="*"/>
+  </policy>
+</busconfig>
+XML
+cat >"$tmp/avahi.conf" <<CONF
+[server]
+host-name=avahipc
+use-ipv4=yes
+use-ipv6=no
+allow-interfaces=tpub
+ratelimit-interval-usec=1000000
+ratelimit-burst=1000
+[wide-area]
+enable-wide-area=no
+[publish]
+publish-hinfo=no
+publish-workstation=no
+CONF
+dbus-daemon --config-file="$tmp/dbus.conf" --fork --nopidfile
+avahi-daemon -f "$tmp/avahi.conf" --no-drop-root --no-chroot --no-rlimits --no-proc-title >"$tmp/avahi.log" 2>&1 &
+prozesse+=($!)
+avahi=$!
+warte_auf "$tmp/avahi.log" "Server startup complete" 10 || { cat "$tmp/avahi.log"; exit 1; }
+sleep 1 # its host name is probed and announced
+
+export TARVOK_NETZ_NAMENSRAUM=1
+echo "=== 1. start until a python-zeroconf browser sees the service ($runden rounds each, in turns)"
+"${BEOB[@]}" $PY "$messung" sichtbar $NACHBAR "$runden" \
+    TARVOK-Selbsttest "exec $PCNS $veroeffentlicher $PC" \
+    Avahi-Messung "exec $PCNS avahi-publish -s Avahi-Messung _withrottle._tcp 12090 version=2.0"
+
+echo "=== 2. PTR query until its answer ($runden rounds each, QM and QU, in turns)"
+sleep 1000 | "$veroeffentlicher" $PC >/dev/null 2>&1 &
+prozesse+=($!)
+avahi-publish -s Messung _messung._tcp 9 >/dev/null 2>&1 &
+prozesse+=($!)
+# Both probed and announced, and their last announcement more than a
+# second old, so that the once-a-second limit holds no answer back.
+sleep 6
+"${BEOB[@]}" $PY "$messung" antwort $NACHBAR "$runden" _withrottle._tcp.local _messung._tcp.local

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Resident memory and idle CPU of the real program (tarvok-selbsttest, on
+# Qt's offscreen platform, its server started on a test LAN in a network
+# namespace made here), against the smallest Qt Widgets program showing a
+# window (qt_minimal) in the same run; and how long the program takes to
+# end after SIGTERM.
+#
+#   bench/programm_bench.sh PROGRAM QT_MINIMAL [SECONDS]
+set -euo pipefail
+
+if [ -z "${TARVOK_PROGRAMM_BENCH_INNEN:-}" ]; then
+    flags=(--net --fork)
+    [ "$(id -u)" -eq 0 ] || flags+=(--map-root-user)
+    exec env TARVOK_PROGRAMM_BENCH_INNEN=1 unshare "${flags[@]}" "$0" "$@"
+fi
+programm=$(realpath "$1")
+minimal=$(realpath "$2")
+dauer=${3:-10}
+ip link set lo up
+ip link add tnet0 type veth peer name tnet1
+ip addr add 10.77.0.1/24 dev tnet0
+ip addr add 10.77.0.2/24 dev tnet1
+ip link set tnet0 up
+ip link set tnet1 up
+ip route add 224.0.0.0/4 dev tnet0
+ip route add default via 10.77.0.254 dev tnet0 onlink
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export QT_QPA_PLATFORM=offscreen HOME=$tmp
+
+# CPU nanoseconds of all threads of a process.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
+rss_kib() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
+
+messen() {
+    local name=$1 pid
+    shift
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    sleep 4 # started, server up, DNS-SD name probed and announced
+    local rss vorher nachher
+    rss=$(rss_kib $pid)
+    vorher=$(cpu_ns $pid)
+    sleep "$dauer"
+    nachher=$(cpu_ns $pid)
+    local beginn=$(date +%s%N)
+    kill -TERM $pid
+    wait $pid || true
+    local ende=$(date +%s%N)
+    echo "$name $rss $(( (nachher - vorher) / dauer / 10000 )) $(( (ende - beginn) / 1000000 ))"
+}
+
+echo "=== resident memory after 4 s, CPU over the next $dauer s, exit after SIGTERM"
+a=$(messen tarvok-selbsttest "$programm")
+b=$(messen qt_minimal "$minimal")
+echo "$a" "$b" | awk '{
+    printf "tarvok-selbsttest: %d KiB resident, %.3f %% CPU, ended %d ms after SIGTERM\n", $2, $3 / 1000, $4
+    printf "qt_minimal:        %d KiB resident, %.3f %% CPU, ended %d ms after SIGTERM\n", $6, $7 / 1000, $8
+    printf "ratio program/qt_minimal: memory %.2f\n", $2 / $6
+}'
