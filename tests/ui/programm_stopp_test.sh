@@ -1,0 +1,91 @@
+#!/bin/sh
+# The real program ends within 1.5 s of SIGTERM while it is busy: 200
+# throttles connected and sending, announcements flooding in, and the
+# DNS-SD name still being probed (the signal comes as soon as the
+# connections are open, well inside the first second). It runs in a network
+# namespace of its own with the test LAN, so its server starts and nothing
+# reaches the machine's network.
+#   programm_stopp_test.sh PROGRAM
+set -u
+if [ -z "${TARVOK_IM_NAMENSRAUM:-}" ]; then
+    TARVOK_IM_NAMENSRAUM=1 exec unshare -rn "$0" "$@"
+fi
+programm=$1
+ip link set lo up
+ip link add tnet0 type veth peer name tnet1
+ip addr add 10.77.0.1/24 dev tnet0
+ip addr add 10.77.0.2/24 dev tnet1
+ip link set tnet0 up
+ip link set tnet1 up
+ip route add 224.0.0.0/4 dev tnet0
+ip route add default via 10.77.0.254 dev tnet0 onlink
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export QT_QPA_PLATFORM=offscreen HOME="$tmp"
+
+start=$(date +%s%N)
+"$programm" >"$tmp/aus" 2>"$tmp/err" &
+pid=$!
+# 200 throttles: each reads its greeting; then all send lines (and the
+# kit's address floods UDP 51289) until their input ends.
+/usr/bin/python3 - >"$tmp/last" 2>&1 <<'PY' &
+import socket, sys, threading, time
+ende = time.monotonic() + 20
+verbindungen = []
+while len(verbindungen) < 200 and time.monotonic() < ende:
+    s = socket.socket()
+    s.settimeout(2)
+    try:
+        s.connect(("10.77.0.1" if len(verbindungen) % 10 == 0 else "127.0.0.1", 12090))
+        gruss = b""
+        while gruss.count(b"\n") < 7:
+            gruss += s.recv(4096)
+        s.setblocking(False)
+        verbindungen.append(s)
+    except OSError:
+        s.close()
+        time.sleep(0.01)
+print("offen", len(verbindungen), flush=True)
+udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+udp.setblocking(False)
+while time.monotonic() < ende:
+    for s in verbindungen:
+        try:
+            s.send(b"MTAL3<;>qV\nM0+S3<;>S3\nM0A*<;>X\n")
+        except OSError:
+            pass
+    try:
+        udp.sendto(b"TARVOK 02:00:00:00:00:01", ("10.77.0.1", 51289))
+    except OSError:
+        pass
+PY
+last=$!
+i=0
+while ! grep -q "^offen" "$tmp/last" 2>/dev/null && [ $i -lt 1000 ]; do sleep 0.02; i=$((i + 1)); done
+fehler=0
+if ! grep -q "^offen 200" "$tmp/last"; then
+    echo "FAIL: the 200 connections did not open:"; cat "$tmp/last" "$tmp/err"; fehler=1
+fi
+sleep 0.1
+beginn=$(date +%s%N)
+kill -TERM $pid
+i=0
+while kill -0 $pid 2>/dev/null && [ $i -lt 500 ]; do sleep 0.01; i=$((i + 1)); done
+ende=$(date +%s%N)
+dauer=$(( (ende - beginn) / 1000000 ))
+if kill -0 $pid 2>/dev/null; then
+    echo "FAIL: still running 5 s after SIGTERM"; kill -KILL $pid; fehler=1
+fi
+wait $pid
+status=$?
+kill $last 2>/dev/null
+wait $last 2>/dev/null
+echo "SIGTERM $(( (beginn - start) / 1000000 )) ms after the start; the program ended $dauer ms later (status $status)"
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: exit status $status:"; cat "$tmp/err"; fehler=1
+fi
+if [ "$dauer" -gt 1500 ]; then
+    echo "FAIL: it took more than 1.5 s"; fehler=1
+fi
+[ $fehler -eq 0 ] && echo "programm_stopp_test: all checks passed"
+exit $fehler
