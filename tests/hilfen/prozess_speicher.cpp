@@ -16,7 +16,7 @@
 std::size_t residenter_speicher() {
 #ifdef _WIN32
     PROCESS_MEMORY_COUNTERS zaehler{};
-    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &zaehler, sizeof zaehler)) {
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &zaehler, sizeof zaehler)) {
         return 0;
     }
     return zaehler.WorkingSetSize;

@@ -74,6 +74,13 @@ private:
 };
 
 TEST(Annahme, OhneFreieDeskriptorenWartetDieSchleifeUndNimmtDanachAn) {
+#ifdef __SANITIZE_ADDRESS__
+    // UBSan's check of dynamic types tests memory through a pipe it opens
+    // for the purpose; with every descriptor taken that fails and it
+    // reports objects with an "invalid vptr" that are fine. The normal and
+    // the ThreadSanitizer builds run this test.
+    GTEST_SKIP() << "needs free descriptors under UBSan";
+#endif
     EreignisQueue queue;
     TARVOKSelbsttestServer server(queue);
     server.tcp_server_starten();

@@ -100,7 +100,8 @@ protected:
 };
 
 TEST_F(Belastung, EinGigabyteOhneZeilenendeBleibtImPufferlimit) {
-    const std::size_t umfang = (KLEIN ? 128 : 1024) * MIB;
+    // wine moves every byte through its own server process: far slower.
+    const std::size_t umfang = (UNTER_WINE ? 32 : UNTER_SANITIZER ? 128 : 1024) * MIB;
     ThrottleClient flut;
     flut.socket().zeitlimit_setzen(10s);
     const std::size_t vorher = residenter_speicher();
@@ -309,7 +310,10 @@ TEST_F(Belastung, MdnsAnfragenMitHoherRate) {
     Socket gruppe = Socket::udp();
     gruppe.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
 #ifdef _WIN32
-    gruppe.binden({"0.0.0.0", MDNS_PORT}); // Winsock cannot bind a group address
+    // Winsock cannot bind a group address; a socket bound to the kit's
+    // address hears the group there (as under wine) and takes no unicast
+    // meant for the responder.
+    gruppe.binden({testnetz::KIT_IP, MDNS_PORT});
 #else
     gruppe.binden({MDNS_GRUPPE, MDNS_PORT}); // so that it never takes unicast meant for the responder
 #endif
@@ -414,7 +418,7 @@ TEST_F(Belastung, MdnsAnfragenMitHoherRate) {
 // (the stop comes within its first 750 ms). stoppen() returns at once and
 // the destructor, which joins every thread, within 1.5 s. Under wine the
 // stop has to wait for the one-second limits (shutting a socket down wakes
-// nothing there), which is why the bound is not tighter.
+// nothing there), so the bound there is that of the plain stop test.
 TEST(StoppUnterLast, ZweihundertVerbindungenVerkehrUndProbenEndenBinnenAnderthalbSekunden) {
     constexpr int ANZAHL = 200;
     constexpr int SENDER = 4;
@@ -478,8 +482,13 @@ TEST(StoppUnterLast, ZweihundertVerbindungenVerkehrUndProbenEndenBinnenAnderthal
                 static_cast<long long>(duration_cast<milliseconds>(bis_jetzt).count()),
                 static_cast<long long>(duration_cast<milliseconds>(gestoppt).count()),
                 static_cast<long long>(duration_cast<milliseconds>(beendet).count()));
+#ifdef _WIN32
+    EXPECT_LT(gestoppt, 1000ms);
+    EXPECT_LT(beendet, 2500ms); // wine: the one-second limits end the waits
+#else
     EXPECT_LT(gestoppt, 600ms);
     EXPECT_LT(beendet, 1500ms);
+#endif
     for (auto& c : verbindungen) {
         c->alles_lesen(0ms);
         EXPECT_TRUE(c->wird_geschlossen(1000ms));
