@@ -139,11 +139,14 @@ std::optional<bool> unbenannt_anlegen(const std::filesystem::path& pfad, std::st
     if (::linkat(AT_FDCWD, quelle.c_str(), AT_FDCWD, pfad.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return true;
     }
-    if (errno == EEXIST) {
+    const int fehler = errno;
+    if (fehler == EEXIST) {
         return false;
     }
-    if (errno != ENOENT || std::filesystem::exists("/proc/self/fd")) {
-        fehler_werfen();
+    // Without /proc the named way below is left.
+    std::error_code ohne_proc;
+    if (fehler != ENOENT || std::filesystem::exists("/proc/self/fd", ohne_proc)) {
+        throw SystemFehler(fehler);
     }
 #else
     (void)pfad;
