@@ -3,9 +3,12 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tarvok {
 
@@ -43,28 +46,81 @@ Muster::~Muster() { pcre2_code_free(als_code(code_)); }
 
 namespace {
 
-using Trefferdaten = std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)>;
+// Match data blocks for reuse: creating one for every match was a good part
+// of the cost of evaluating a throttle's line. A match takes a block and
+// gives it back; the pool holds as many as ever matched at once and frees
+// them at exit. (Not a thread_local: with mingw's threads, a thread_local
+// that has a destructor crashes the thread's exit.)
+class Trefferpool {
+public:
+    // Enough for every pattern of ours; a pattern with more groups gets a
+    // larger block.
+    static constexpr std::uint32_t PAARE = 16;
 
-// One block of match data per thread, reused by every pattern: creating it
-// for each match was a good part of the cost of evaluating a line. It grows
-// to the largest number of groups asked for.
-pcre2_match_data* trefferdaten(std::uint32_t paare) {
-    thread_local Trefferdaten daten(nullptr, &pcre2_match_data_free);
-    if (!daten || pcre2_get_ovector_count(daten.get()) < paare) {
-        daten.reset(pcre2_match_data_create(paare, nullptr));
-        if (!daten) {
-            throw std::bad_alloc();
+    Trefferpool() = default;
+    Trefferpool(const Trefferpool&) = delete;
+    Trefferpool& operator=(const Trefferpool&) = delete;
+    ~Trefferpool() {
+        for (pcre2_match_data* d : frei_) {
+            pcre2_match_data_free(d);
         }
     }
-    return daten.get();
+
+    pcre2_match_data* nehmen(std::uint32_t paare) {
+        {
+            const std::lock_guard lock(sperre_);
+            if (!frei_.empty() && pcre2_get_ovector_count(frei_.back()) >= paare) {
+                pcre2_match_data* d = frei_.back();
+                frei_.pop_back();
+                return d;
+            }
+        }
+        pcre2_match_data* d = pcre2_match_data_create(std::max(paare, PAARE), nullptr);
+        if (d == nullptr) {
+            throw std::bad_alloc();
+        }
+        return d;
+    }
+
+    void zurueckgeben(pcre2_match_data* d) noexcept {
+        try {
+            const std::lock_guard lock(sperre_);
+            frei_.push_back(d);
+        } catch (...) {
+            pcre2_match_data_free(d);
+        }
+    }
+
+private:
+    std::mutex sperre_; // guards frei_
+    std::vector<pcre2_match_data*> frei_;
+};
+
+Trefferpool& trefferpool() {
+    static Trefferpool pool;
+    return pool;
 }
+
+// A block of the pool for the time of one match.
+class Trefferdaten {
+public:
+    explicit Trefferdaten(std::uint32_t paare) : daten_(trefferpool().nehmen(paare)) {}
+    ~Trefferdaten() { trefferpool().zurueckgeben(daten_); }
+    Trefferdaten(const Trefferdaten&) = delete;
+    Trefferdaten& operator=(const Trefferdaten&) = delete;
+    pcre2_match_data* get() const { return daten_; }
+
+private:
+    pcre2_match_data* daten_;
+};
 
 } // namespace
 
 std::optional<std::vector<std::string_view>> Muster::suchen(std::string_view text) const {
     std::uint32_t gruppen = 0;
     pcre2_pattern_info(als_code(code_), PCRE2_INFO_CAPTURECOUNT, &gruppen);
-    pcre2_match_data* const daten = trefferdaten(gruppen + 1);
+    const Trefferdaten treffer_block(gruppen + 1);
+    pcre2_match_data* const daten = treffer_block.get();
     const int ergebnis =
         pcre2_match(als_code(code_), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, daten, nullptr);
     if (ergebnis < 0) {

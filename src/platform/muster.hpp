@@ -22,8 +22,8 @@ public:
     Muster& operator=(const Muster&) = delete;
 
     // The capture groups 1..n of the leftmost match, as views into text (an
-    // unset group is empty), or nothing when there is no match. Uses match
-    // data of the calling thread's own, so it allocates only the result.
+    // unset group is empty), or nothing when there is no match. Match data
+    // comes from a pool, so only the result is allocated.
     std::optional<std::vector<std::string_view>> suchen(std::string_view text) const;
 
     bool passt(std::string_view text) const { return suchen(text).has_value(); }
