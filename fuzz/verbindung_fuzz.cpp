@@ -70,16 +70,15 @@ public:
     void anhaengen(std::string_view bytes) { puffer_.append(bytes); }
 
     std::optional<std::string> naechste_zeile() {
-        const auto ende = puffer_.find_first_of("\r\n");
-        if (ende == std::string::npos) {
+        // A plain loop: find_first_of would call memchr, which ASan
+        // intercepts, once for every byte.
+        const auto terminator = [](char c) { return c == '\r' || c == '\n'; };
+        const auto ende = std::find_if(puffer_.begin(), puffer_.end(), terminator);
+        if (ende == puffer_.end()) {
             return std::nullopt;
         }
-        std::string zeile = puffer_.substr(0, ende);
-        std::size_t rest = ende;
-        while (rest < puffer_.size() && (puffer_[rest] == '\r' || puffer_[rest] == '\n')) {
-            ++rest;
-        }
-        puffer_.erase(0, rest);
+        std::string zeile(puffer_.begin(), ende);
+        puffer_.erase(puffer_.begin(), std::find_if_not(ende, puffer_.end(), terminator));
         return zeile;
     }
 
