@@ -7,7 +7,9 @@
 # The corpus in fuzz/korpus/<target> is the seed; new inputs found go to
 # build/fuzz-korpus/<target>, crashes to build/fuzz-funde/, the long run's
 # logs to build/fuzz-logs/<target>/. The last line per target gives the
-# executions and crashes counted.
+# executions and crashes counted. TARVOK_FUZZ_BAU names another build
+# folder (default build/fuzz), so that a second run can be built while the
+# binaries of a first one are still running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 wurzel=$PWD
@@ -18,7 +20,7 @@ modus=${1:-kurz}
 laeufe=${2:-10000000}
 jobs=${3:-8}
 shift $(($# < 3 ? $# : 3))
-bau=build/fuzz
+bau=${TARVOK_FUZZ_BAU:-build/fuzz}
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$bau" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVOK_FUZZ=ON >/dev/null
 cmake --build "$bau" -j 4
 
