@@ -2,10 +2,11 @@
 # Resident memory and idle CPU of the real program (tarvok-selbsttest, on
 # Qt's offscreen platform, its server started on a test LAN in a network
 # namespace made here), against the smallest Qt Widgets program showing a
-# window (qt_minimal) in the same run; and how long the program takes to
-# end after SIGTERM.
+# window (qt_minimal) in the same run; how long the program takes to end
+# after SIGTERM; and what each thread of the core server (the real server
+# without window: dienst_veroeffentlicher) costs while idle.
 #
-#   bench/programm_bench.sh PROGRAM QT_MINIMAL [SECONDS]
+#   bench/programm_bench.sh PROGRAM QT_MINIMAL PUBLISHER [SECONDS]
 set -euo pipefail
 
 if [ -z "${TARVOK_PROGRAMM_BENCH_INNEN:-}" ]; then
@@ -15,7 +16,8 @@ if [ -z "${TARVOK_PROGRAMM_BENCH_INNEN:-}" ]; then
 fi
 programm=$(realpath "$1")
 minimal=$(realpath "$2")
-dauer=${3:-10}
+veroeffentlicher=$(realpath "$3")
+dauer=${4:-10}
 ip link set lo up
 ip link add tnet0 type veth peer name tnet1
 ip addr add 10.77.0.1/24 dev tnet0
@@ -58,3 +60,21 @@ echo "$a" "$b" | awk '{
     printf "qt_minimal:        %d KiB resident, %.3f %% CPU, ended %d ms after SIGTERM\n", $6, $7 / 1000, $8
     printf "ratio program/qt_minimal: memory %.2f\n", $2 / $6
 }'
+
+echo "=== threads of the core server while idle, over $dauer s"
+# It runs until its input ends: the fifo's writer is this script.
+mkfifo "$tmp/steuer"
+TARVOK_NETZ_NAMENSRAUM=1 "$veroeffentlicher" 10.77.0.1 <"$tmp/steuer" >/dev/null 2>&1 &
+exec 8>"$tmp/steuer"
+sleep 4
+kern=$(pgrep -f "^$veroeffentlicher 10.77.0.1" | head -1)
+faden() { for t in /proc/"$kern"/task/*; do echo "$(basename "$t") $(awk '{ print $1 }' "$t"/schedstat) $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t"/status)"; done | sort; }
+faden >"$tmp/vorher"
+sleep "$dauer"
+faden >"$tmp/nachher"
+echo "$(rss_kib "$kern") KiB resident"
+join "$tmp/vorher" "$tmp/nachher" | awk -v d="$dauer" '{
+    printf "thread %s: %.3f ms CPU (%.4f %% of a core), %d wake-ups, %.1f us each\n",
+        $1, ($4 - $2) / 1e6, ($4 - $2) / d / 1e7, $5 - $3, ($5 - $3) ? ($4 - $2) / ($5 - $3) / 1e3 : 0 }'
+exec 8>&-
+wait
