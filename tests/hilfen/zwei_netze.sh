@@ -13,8 +13,8 @@
 #   the kits' WLAN ("${IM_WLAN[@]}" CMD)  tbausatz $BAUSATZ1/24 and $BAUSATZ2/24
 #
 # Provides tmp (a folder removed at the end), prozesse (PIDs killed at the
-# end; add every background process), fehler/fail/ok, jetzt/seit and
-# warte_auf.
+# end; add every background process), fehler/fail/ok, jetzt/seit,
+# warte_auf and warte_auf_ende.
 
 if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
     flags=(--net --mount --uts --pid --fork --kill-child --mount-proc --propagation private)
@@ -51,6 +51,21 @@ warte_auf() {
     local i
     for ((i = 0; i < $3 * 20; i++)); do
         grep -qF -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# warte_auf_ende PID SECONDS: whether the background process PID has ended
+# within SECONDS; its exit status is then in $status.
+warte_auf_ende() {
+    local i
+    for ((i = 0; i < $2 * 20; i++)); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            status=0
+            wait "$1" || status=$?
+            return 0
+        fi
         sleep 0.05
     done
     return 1

@@ -26,21 +26,6 @@ MAC1=24:6F:28:0A:1B:2C
 MAC2=24:6F:28:0A:1B:2D
 SCHLUESSEL=(stop f0 f1 f2 f3 f4 f8 f12 f16 richtung geschwindigkeit reset)
 
-# warte_auf_ende PID SECONDS: the process has ended within SECONDS; its exit
-# status is in $status.
-warte_auf_ende() {
-    local i
-    for ((i = 0; i < $2 * 20; i++)); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            status=0
-            wait "$1" || status=$?
-            return 0
-        fi
-        sleep 0.05
-    done
-    return 1
-}
-
 # Starts the server with its control fifo on fd 7. Every background process
 # closes fds 7 and 8, the write ends of the fifos, so that closing them is
 # seen as the end of input.
