@@ -6,7 +6,8 @@
                          [--dienst NAME] [--abstand S] [--pause S] [--frist S]
 
  1. Announces itself by UDP to port 51289 from ADRESSE ("TARVOK <MAC>"), at
-    once and then every second, as a kit does while it waits for a server.
+    once and then every second, and once more when the server has greeted
+    it: one sent before the server was up would have been lost.
  2. Finds the WiThrottle server by DNS-SD with python-zeroconf's own browser
     (ServiceBrowser, then get_service_info) on ADRESSE only; the first
     service of type _withrottle._tcp counts, or the one named NAME.
@@ -268,6 +269,7 @@ def main():
     verbindung = Verbindung(a.adresse, ziel, port, a.abstand)
     ausgeben("verbunden")
     periode = begruessung_pruefen(verbindung)
+    ankuendigung.senden()
     for zeile in (f"N{name}", f"HU{mac.replace(':', '')}", "*+"):
         verbindung.befehl(zeile)
     threading.Thread(target=herzschlag, args=(verbindung, periode), daemon=True).start()
