@@ -5,9 +5,10 @@
                          [--schritte N] [--halten] [--zweites-geraet]
                          [--dienst NAME] [--abstand S] [--pause S] [--frist S]
 
- 1. Announces itself by UDP to port 51289 from ADRESSE ("TARVOK <MAC>"), at
-    once and then every second, and once more when the server has greeted
-    it: one sent before the server was up would have been lost.
+ 1. Announces itself by UDP to port 51289 from ADRESSE ("TARVOK <MAC>" to
+    ZIEL, by default the broadcast 255.255.255.255), at once and then every
+    second, and once more when the server has greeted it: one sent before
+    the server was up would have been lost.
  2. Finds the WiThrottle server by DNS-SD with python-zeroconf's own browser
     (ServiceBrowser, then get_service_info) on ADRESSE only; the first
     service of type _withrottle._tcp counts, or the one named NAME.
@@ -39,8 +40,9 @@ Prints one line per stage, flushed, for the scripts to wait on:
   gehalten                       holding the connection
   verbindung_beendet             the server ended the connection
   dienst_entfernt NAME           the browser saw the service withdrawn
-Exits 1 with "FEHLER: ..." on stderr when the server does not answer as a
-WiThrottle server must, or something does not happen within FRIST seconds.
+Exits 1 with "FEHLER: ..." on stderr when no server is found within FRIST
+seconds (default 20), or the server's greeting or acquisition reply does
+not come within 3 s as a WiThrottle server must send it.
 Only /usr/bin/python3 has the Debian package python3-zeroconf.
 """
 
