@@ -1,12 +1,6 @@
 #include "platform/beenden_anfragen.hpp"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#  define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#  define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_kopf.hpp"
 
 #include <chrono>
 #include <condition_variable>

@@ -2,13 +2,7 @@
 
 #include "platform/system_fehler.hpp"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#  define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#  define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_kopf.hpp"
 
 namespace tarvok::os {
 

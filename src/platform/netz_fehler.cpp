@@ -1,13 +1,13 @@
 #include "platform/netz_fehler.hpp"
 
-#include "platform/os_socket.hpp"
+#include "platform/system_fehler.hpp"
 
 namespace tarvok {
 
 NetzFehler::NetzFehler(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
 
 NetzFehler NetzFehler::aus_code(int code) {
-    return NetzFehler(code, os::fehlertext(code));
+    return NetzFehler(code, os::fehlernummer_text(code) + " " + os::systemmeldung(code));
 }
 
 Zeitueberschreitung::Zeitueberschreitung() : NetzFehler(0, "timed out") {}

@@ -41,12 +41,9 @@ void netz_initialisieren();
 // The error number of the last failed socket call on this thread.
 int letzter_fehler();
 
-// "[Errno 98] Address already in use" / "[WinError 10048] ...".
-std::string fehlertext(int code);
-
 // The text of a getaddrinfo failure. Windows reports those as WSA error
 // numbers (and its gai_strerror is neither thread-safe nor narrow when
-// UNICODE is defined), so there it is fehlertext.
+// UNICODE is defined), so there it is the system's message for the number.
 std::string namensfehler_text(int code);
 
 bool wuerde_blockieren(int code);

@@ -3,17 +3,12 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <system_error>
 
 namespace tarvok::os {
 
 void netz_initialisieren() {}
 
 int letzter_fehler() { return errno; }
-
-std::string fehlertext(int code) {
-    return "[Errno " + std::to_string(code) + "] " + std::system_category().message(code);
-}
 
 std::string namensfehler_text(int code) { return ::gai_strerror(code); }
 

@@ -1,6 +1,7 @@
 #include "platform/os_socket.hpp"
 
 #include "platform/netz_fehler.hpp"
+#include "platform/system_fehler.hpp"
 
 #include <mutex>
 
@@ -19,28 +20,7 @@ void netz_initialisieren() {
 
 int letzter_fehler() { return ::WSAGetLastError(); }
 
-std::string fehlertext(int code) {
-    wchar_t* puffer = nullptr;
-    const DWORD laenge = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&puffer), 0, nullptr);
-    std::string text;
-    if (laenge > 0 && puffer != nullptr) {
-        const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, puffer, static_cast<int>(laenge), nullptr, 0, nullptr, nullptr);
-        text.resize(static_cast<std::size_t>(bytes));
-        ::WideCharToMultiByte(CP_UTF8, 0, puffer, static_cast<int>(laenge), text.data(), bytes, nullptr, nullptr);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-            text.pop_back();
-        }
-    }
-    ::LocalFree(puffer);
-    // Without a system text (wine has none for the WSA codes) the number
-    // stands alone rather than followed by an empty message.
-    const std::string nummer = "[WinError " + std::to_string(code) + "]";
-    return text.empty() ? nummer : nummer + " " + text;
-}
-
-std::string namensfehler_text(int code) { return fehlertext(code); }
+std::string namensfehler_text(int code) { return fehlernummer_text(code) + " " + systemmeldung(code); }
 
 bool wuerde_blockieren(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
 

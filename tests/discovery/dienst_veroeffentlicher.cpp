@@ -1,25 +1,87 @@
-// The real server, started for a given address, for the tests against other
-// mDNS implementations: it publishes exactly what the program publishes.
+// The real server, driven by a script: the checks against other mDNS
+// implementations and the end-to-end tests with simulated kits use it.
 //
-//   dienst_veroeffentlicher <server address>
+//   dienst_veroeffentlicher [<server address>]
 //
-// Prints "bereit" once the server runs (the DNS-SD name is then still being
-// probed), stops the server when a line "stopp" arrives or stdin ends, and
-// prints "gestoppt". Refuses to run outside a private network namespace,
-// so that its multicast never reaches a real network.
+// Starts the server on a thread of its own, as the window does; without an
+// address it chooses one as the program does. Prints every event of the
+// queue as one line as soon as it is posted:
+//
+//   server_bereit IP TCP_PORT UDP_PORT
+//   server_fehler TEXT                  line breaks in TEXT written as \n
+//   test_gestartet MAC IP
+//   test_aktualisiert MAC IP KEYS       KEYS: the done check items, in
+//   test_erfolgreich MAC IP KEYS        display order ("stop f0 f1")
+//   weiteres_geraet
+//   test_zurueckgesetzt
+//
+// A line "stopp" on stdin, or its end, stops the server, also while it is
+// still starting; then the events posted until then follow, and
+// "gestoppt MS" with the milliseconds stoppen() took. Refuses to run
+// outside a private network namespace, so that its multicast never reaches
+// a real network.
 
 #include "server/selbsttest_server.hpp"
+#include "ui/pruefschritte.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 
 using namespace tarvok;
+using namespace std::chrono;
+
+namespace {
+
+std::string eine_zeile(const std::string& text) {
+    std::string aus;
+    for (const char c : text) {
+        if (c == '\\') {
+            aus += "\\\\";
+        } else if (c == '\n') {
+            aus += "\\n";
+        } else {
+            aus += c;
+        }
+    }
+    return aus;
+}
+
+std::string als_zeile(const Ereignis& e) {
+    std::string zeile = e.art;
+    if (e.art == "server_bereit") {
+        zeile += " " + e.ip + " " + std::to_string(e.tcp_port) + " " + std::to_string(e.udp_port);
+    } else if (e.art == "server_fehler") {
+        zeile += " " + eine_zeile(e.fehler);
+    } else if (e.test) {
+        zeile += " " + e.test->mac + " " + e.test->ip;
+        if (e.art != "test_gestartet") {
+            for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
+                if (schritt.erledigt(*e.test)) {
+                    zeile += " ";
+                    zeile += schritt.schluessel;
+                }
+            }
+        }
+    }
+    return zeile;
+}
+
+void alle_ausgeben(EreignisQueue& queue) {
+    for (auto e = queue.holen_ohne_warten(); e; e = queue.holen_ohne_warten()) {
+        std::cout << als_zeile(*e) << std::endl;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: dienst_veroeffentlicher <server address>\n";
+    if (argc > 2) {
+        std::cerr << "usage: dienst_veroeffentlicher [<server address>]\n";
         return 2;
     }
     if (std::getenv("TARVOK_NETZ_NAMENSRAUM") == nullptr) {
@@ -28,22 +90,32 @@ int main(int argc, char** argv) {
         return 2;
     }
     EreignisQueue queue;
-    TARVOKSelbsttestServer server(queue, ServerOptionen{.server_ip = argv[1]});
-    server.starten();
-    // starten() has posted its outcome before it returned.
-    for (auto e = queue.holen_ohne_warten(); e; e = queue.holen_ohne_warten()) {
-        if (e->art == "server_fehler") {
-            std::cerr << "server_fehler: " << e->fehler << "\n";
-            return 1;
-        }
-        if (e->art == "server_bereit") {
-            std::cout << "bereit " << e->ip << std::endl;
-        }
+    ServerOptionen optionen;
+    if (argc == 2) {
+        optionen.server_ip = argv[1];
     }
+    TARVOKSelbsttestServer server(queue, optionen);
+
+    // The window's pump, at a finer pace: one consumer of the queue.
+    std::atomic<bool> pumpe_aus{false};
+    std::thread pumpe([&] {
+        while (!pumpe_aus) {
+            alle_ausgeben(queue);
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+    });
+    std::thread start([&server] { server.starten(); });
+
     std::string zeile;
     while (std::getline(std::cin, zeile) && zeile != "stopp") {
     }
+    const auto beginn = steady_clock::now();
     server.stoppen();
-    std::cout << "gestoppt" << std::endl;
+    const auto dauer = duration_cast<milliseconds>(steady_clock::now() - beginn);
+    start.join();
+    pumpe_aus = true;
+    pumpe.join();
+    alle_ausgeben(queue);
+    std::cout << "gestoppt " << dauer.count() << std::endl;
     return 0;
 }
