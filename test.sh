@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a normal build,
 # then AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer,
-# then a short run of every fuzz target.
-# then the Windows lane (tools/windows_kreuzbau.sh).
+# then a short run of every fuzz target, then the Windows lane
+# (tools/windows_kreuzbau.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/pakete.sh

@@ -28,7 +28,8 @@ std::vector<std::string> txt_eintraege(const DienstBeschreibung& dienst) {
 
 DienstNamen dienst_namen(const DienstBeschreibung& dienst) {
     DienstNamen namen{name_aus_text(dienst.typ), {}, name_aus_text(dienst.server)};
-    const std::string endung = "." + name_als_text(namen.typ);
+    // Not "." + string: GCC 12 at -O3 warns falsely (-Wrestrict) on it.
+    const std::string endung = std::string(".").append(name_als_text(namen.typ));
     std::string voll = dienst.name;
     if (voll.empty() || voll.back() != '.') {
         voll += '.';

@@ -14,14 +14,16 @@ std::string aktionspraefix(const std::string& throttle_id, const std::string& lo
 } // namespace
 
 std::vector<std::string> begruessung() {
+    // append rather than "literal" + string: GCC 12 at -O3 warns falsely
+    // (-Wrestrict) on the latter.
     return {
         "VN2.0",
-        "HT" + std::string(SERVER_NAME),
-        "Ht" + std::string(SERVER_DESCRIPTION),
+        std::string("HT").append(SERVER_NAME),
+        std::string("Ht").append(SERVER_DESCRIPTION),
         "RL0",
         R"(PTT]\[Turnouts}|{Turnout]\[2)",
         "PPA1",
-        "*" + std::to_string(HEARTBEAT_SECONDS),
+        std::string("*").append(std::to_string(HEARTBEAT_SECONDS)),
     };
 }
 
