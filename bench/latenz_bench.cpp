@@ -2,7 +2,8 @@
 // sends STOP, and the time until test_aktualisiert can be taken from the
 // queue is measured (the queue is polled as fast as possible). Baseline:
 // the round trip of the same line through the plain echo, over the same
-// loopback. Both clients send at once (TCP_NODELAY).
+// loopback. Both clients send without delay (TCP_NODELAY), one after the
+// other.
 //
 //   bench_latenz [SAMPLES]
 

@@ -96,8 +96,12 @@ echo "=== 1. start until a python-zeroconf browser sees the service ($runden rou
     Avahi-Messung "exec $PCNS avahi-publish -s Avahi-Messung _withrottle._tcp 12090 version=2.0"
 
 echo "=== 2. PTR query until its answer ($runden rounds each, QM and QU, in turns)"
-sleep 1000 | "$veroeffentlicher" $PC >/dev/null 2>&1 &
+# The publisher runs until its input ends: the fifo's writer is this script
+# (a pipe from sleep would leave the sleep behind for the trap to wait on).
+mkfifo "$tmp/steuer"
+"$veroeffentlicher" $PC <"$tmp/steuer" >/dev/null 2>&1 &
 prozesse+=($!)
+exec 8>"$tmp/steuer"
 avahi-publish -s Messung _messung._tcp 9 >/dev/null 2>&1 &
 prozesse+=($!)
 # Both probed and announced, and their last announcement more than a
