@@ -209,6 +209,19 @@ std::optional<std::size_t> Socket::empfangen(std::span<char> puffer) {
     }
 }
 
+void Socket::nach_sendefehler(std::chrono::steady_clock::time_point frist) const {
+    const int code = os::letzter_fehler();
+    if (os::unterbrochen(code)) {
+        return;
+    }
+    if (!os::wuerde_blockieren(code)) {
+        throw NetzFehler::aus_code(code);
+    }
+    if (!bereit_warten(true, frist)) {
+        throw Zeitueberschreitung();
+    }
+}
+
 void Socket::senden(std::string_view daten) {
     const auto frist = frist_ab_jetzt();
     while (!daten.empty()) {
@@ -217,16 +230,7 @@ void Socket::senden(std::string_view daten) {
             daten.remove_prefix(static_cast<std::size_t>(n));
             continue;
         }
-        const int code = os::letzter_fehler();
-        if (os::unterbrochen(code)) {
-            continue;
-        }
-        if (!os::wuerde_blockieren(code)) {
-            throw NetzFehler::aus_code(code);
-        }
-        if (!bereit_warten(true, frist)) {
-            throw Zeitueberschreitung();
-        }
+        nach_sendefehler(frist);
     }
 }
 
@@ -263,16 +267,7 @@ void Socket::senden_an(std::string_view daten, const Endpunkt& ziel) {
         if (n >= 0) {
             return;
         }
-        const int code = os::letzter_fehler();
-        if (os::unterbrochen(code)) {
-            continue;
-        }
-        if (!os::wuerde_blockieren(code)) {
-            throw NetzFehler::aus_code(code);
-        }
-        if (!bereit_warten(true, frist)) {
-            throw Zeitueberschreitung();
-        }
+        nach_sendefehler(frist);
     }
 }
 

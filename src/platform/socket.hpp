@@ -116,6 +116,10 @@ private:
     // on Linux reports itself readable for ever while every read would
     // block; without this a receive loop would spin instead of ending.
     bool weiter_warten(std::chrono::steady_clock::time_point frist) const;
+    // After a send that failed: returns to try again once the socket can
+    // take data (or the call was interrupted); throws the error, or
+    // Zeitueberschreitung when the time limit ran out.
+    void nach_sendefehler(std::chrono::steady_clock::time_point frist) const;
 
     std::uintptr_t handle_ = ungueltig;
     std::chrono::milliseconds zeitlimit_{-1};
