@@ -23,18 +23,7 @@ messung=$(realpath "$(dirname "$0")/mdns_messung.py")
 PY=/usr/bin/python3
 PC=10.78.0.1
 NACHBAR=10.78.0.2
-tmp=$(mktemp -d)
-prozesse=()
-trap 'for p in "${prozesse[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$tmp"' EXIT
-
-warte_auf() {
-    local i
-    for ((i = 0; i < $3 * 20; i++)); do
-        grep -qF -- "$2" "$1" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    return 1
-}
+. "$(dirname "$0")/../tests/hilfen/skript_grundlagen.sh"
 
 # This namespace is the PC; the observer gets its own, joined by veth.
 hostname tarvokpc
@@ -56,18 +45,6 @@ ip route add 224.0.0.0/4 dev tpub
 # start is not measured. Its own host name keeps it out of our host's way.
 mount -t tmpfs tmpfs /run
 mkdir -p /run/dbus /run/avahi-daemon
-cat >"$tmp/dbus.conf" <<'XML'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=/run/dbus/system_bus_socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/><allow own="*"/><allow send_destination="*"/><allow receive_sender="*"/>
-  </policy>
-</busconfig>
-XML
 cat >"$tmp/avahi.conf" <<CONF
 [server]
 host-name=avahipc
@@ -82,7 +59,7 @@ enable-wide-area=no
 publish-hinfo=no
 publish-workstation=no
 CONF
-dbus-daemon --config-file="$tmp/dbus.conf" --fork --nopidfile
+dbus-daemon --config-file="$(realpath "$(dirname "$0")/../tests/hilfen/dbus_system.conf")" --fork --nopidfile
 avahi-daemon -f "$tmp/avahi.conf" --no-drop-root --no-chroot --no-rlimits --no-proc-title >"$tmp/avahi.log" 2>&1 &
 prozesse+=($!)
 avahi=$!

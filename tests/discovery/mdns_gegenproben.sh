@@ -38,31 +38,7 @@ NACHBAR=10.78.0.2
 NAME=TARVOK-Selbsttest
 TXT='"description=TARVOK Selbsttest fuer Bausatzempfaenger" "version=2.0"' # Avahi prints TXT reversed
 
-tmp=$(mktemp -d)
-prozesse=()
-aufraeumen() {
-    local p
-    for p in "${prozesse[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap aufraeumen EXIT
-
-fehler=0
-fail() { echo "FAIL: $*"; fehler=1; }
-ok() { echo "ok: $*"; }
-jetzt() { date +%s.%N; }
-seit() { echo "$1" | awk -v a="$(jetzt)" '{ printf "%.2f s", a - $1 }'; }
-
-# warte_auf FILE FIXED_STRING SECONDS
-warte_auf() {
-    local i
-    for ((i = 0; i < $3 * 20; i++)); do
-        grep -qF -- "$2" "$1" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    return 1
-}
+. "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
 
 # --- the two namespaces ---------------------------------------------------
 hostname tarvokpc
@@ -96,21 +72,7 @@ ip route add 224.0.0.0/4 dev tpub
 "${BEOB[@]}" sh -c "ip link set lo up && ip addr add $NACHBAR/24 dev tbeob && ip link set tbeob up && ip route add 224.0.0.0/4 dev tbeob"
 
 # --- Avahi in the observer -------------------------------------------------
-cat >"$tmp/dbus.conf" <<'EOF'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=/run/dbus/system_bus_socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-EOF
+dbus_konfig=$(realpath "$(dirname "$0")/../hilfen/dbus_system.conf")
 # avahi_konfig HOST INTERFACE
 avahi_konfig() {
     cat <<EOF
@@ -130,7 +92,7 @@ publish-workstation=no
 EOF
 }
 avahi_konfig beobachter tbeob >"$tmp/avahi.conf"
-"${BEOB[@]}" dbus-daemon --config-file="$tmp/dbus.conf" --fork --nopidfile
+"${BEOB[@]}" dbus-daemon --config-file="$dbus_konfig" --fork --nopidfile
 # Root is kept (no user switch, no chroot) so that this works in a user
 # namespace too.
 "${BEOB[@]}" avahi-daemon -f "$tmp/avahi.conf" --no-drop-root --no-chroot --no-rlimits --no-proc-title >"$tmp/avahi.log" 2>&1 &
@@ -302,7 +264,7 @@ kill "$avahi_pub" "$browse_pid" 2>/dev/null || true
 # 5: Avahi on the PC, as the system's mDNS stack, with the PC's host name.
 avahi_konfig tarvokpc tpub >"$tmp/avahi_pc.conf"
 unshare --mount --propagation private sh -c "$vorbereitung
-    dbus-daemon --config-file=$tmp/dbus.conf --fork --nopidfile
+    dbus-daemon --config-file=$dbus_konfig --fork --nopidfile
     exec avahi-daemon -f $tmp/avahi_pc.conf --no-drop-root --no-chroot --no-rlimits --no-proc-title" \
     >"$tmp/avahi_pc.log" 2>&1 7>&- 8>&- &
 prozesse+=($!)
