@@ -122,7 +122,15 @@ tests_im_namensraum() {
     # wineserver makes the sockets, so it must be one started here, in this
     # namespace: a private /tmp hides any wineserver of the machine (its
     # socket lives in /tmp/.wine-UID), and the prefix is the lane's own.
+    # A checkout below /tmp (a clone in /tmp/x) is bound back into the
+    # private /tmp through a descriptor opened before it was hidden (not
+    # canonicalized: its path would name the new, empty folder).
+    exec 9<"$wurzel"
     mount -t tmpfs tmpfs /tmp
+    case $wurzel in
+        /tmp/*) mkdir -p "$wurzel" && mount --no-canonicalize --bind /proc/self/fd/9 "$wurzel" ;;
+    esac
+    exec 9<&-
     export WINEPREFIX=$wurzel/build/windows-wine/prefix
     # wine links the Windows profile folders (Documents, Desktop, ...) into
     # HOME; a home of the lane's own keeps tests out of the real one.
