@@ -72,7 +72,7 @@ protected:
         EXPECT_TRUE(ergebnis.erfolgreich) << ergebnis.fehler;
         if (!ergebnis.takte.empty()) {
             const auto laengster = *std::max_element(ergebnis.takte.begin(), ergebnis.takte.end());
-            std::printf("  kit: %d items ticked, slowest %lld us\n", ergebnis.gehakt,
+            std::printf("  kit: %d lines ticked their item, slowest %lld us from line to event\n", ergebnis.gehakt,
                         static_cast<long long>(laengster.count()));
         }
     }
