@@ -22,7 +22,7 @@ cmake --build "$bau" -j 4 --target bench_durchsatz bench_latenz bench_speicher q
     "$bau"/bench/bench_latenz 5000
     echo "=== memory and idle CPU of the core server, against the echo"
     "$bau"/bench/bench_speicher 1000 10
-    bench/mdns_bench.sh "$bau"/tests/discovery/dienst_veroeffentlicher 15
+    bench/mdns_bench.sh "$bau"/tests/discovery/dienst_veroeffentlicher 40
     bench/programm_bench.sh "$bau"/src/ui/tarvok-selbsttest "$bau"/bench/qt_minimal \
         "$bau"/tests/discovery/dienst_veroeffentlicher 10
 } 2>&1 | tee build/bench-ergebnisse.txt
