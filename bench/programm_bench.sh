@@ -18,14 +18,8 @@ programm=$(realpath "$1")
 minimal=$(realpath "$2")
 veroeffentlicher=$(realpath "$3")
 dauer=${4:-10}
-ip link set lo up
-ip link add tnet0 type veth peer name tnet1
-ip addr add 10.77.0.1/24 dev tnet0
-ip addr add 10.77.0.2/24 dev tnet1
-ip link set tnet0 up
-ip link set tnet1 up
-ip route add 224.0.0.0/4 dev tnet0
-ip route add default via 10.77.0.254 dev tnet0 onlink
+. "$(dirname "$0")/../tests/hilfen/testlan.sh"
+testlan_aufbauen
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen HOME=$tmp

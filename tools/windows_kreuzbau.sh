@@ -99,15 +99,8 @@ bauen() {
 # expect: lo, and tnet0 10.77.0.1/24 <-> tnet1 10.77.0.2/24 with the
 # multicast range and a default route on tnet0.
 tests_im_namensraum() {
-    ip link set lo up
-    ip link set lo multicast on
-    ip link add name tnet0 type veth peer name tnet1
-    ip addr add 10.77.0.1/24 dev tnet0
-    ip addr add 10.77.0.2/24 dev tnet1
-    ip link set tnet0 up
-    ip link set tnet1 up
-    ip route add 224.0.0.0/4 dev tnet0
-    ip route add default via 10.77.0.254 dev tnet0 onlink
+    . "$wurzel/tests/hilfen/testlan.sh"
+    testlan_aufbauen
     # wine ties a datagram socket bound to an address to that address's
     # device (so that it receives broadcasts as on Windows); a datagram from
     # the kit's 10.77.0.2 then really crosses the veth pair, and Linux drops
