@@ -8,7 +8,7 @@
 #include "echo_server.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "messung.hpp"
-#include "server/selbsttest_server.hpp"
+#include "throttle_server.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -66,10 +66,7 @@ int main(int argc, char** argv) {
     if (!netz_namensraum_betreten()) {
         return 1;
     }
-    EreignisQueue queue;
-    TARVOKSelbsttestServer server(queue);
-    server.tcp_server_starten();
-    std::thread annahme([&] { server.tcp_accept_loop(); });
+    ThrottleServer kern;
     EchoServer echo(ECHO_PORT);
 
     laufen(WITHROTTLE_PORT, zeilen / 10, 7); // warm-up
@@ -88,6 +85,4 @@ int main(int argc, char** argv) {
     std::printf("lines/s median: server %.0f, echo %.0f; ratio median %.2f (min %.2f, max %.2f), %ld lines, %d rounds\n",
                 median(unsere), median(echos), median(verhaeltnisse), anteil(verhaeltnisse, 0.0),
                 anteil(verhaeltnisse, 1.0), zeilen, runden);
-    server.stoppen();
-    annahme.join();
 }

@@ -10,13 +10,12 @@
 #include "echo_server.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "messung.hpp"
-#include "server/selbsttest_server.hpp"
+#include "throttle_server.hpp"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <array>
-#include <thread>
 
 using namespace std::chrono;
 using namespace tarvok;
@@ -54,10 +53,9 @@ int main(int argc, char** argv) {
     if (!netz_namensraum_betreten()) {
         return 1;
     }
-    EreignisQueue queue;
-    TARVOKSelbsttestServer server(queue);
-    server.tcp_server_starten();
-    std::thread annahme([&] { server.tcp_accept_loop(); });
+    ThrottleServer kern;
+    auto& server = kern.server;
+    auto& queue = kern.queue;
     EchoServer echo(ECHO_PORT);
 
     Socket kit = verbinden(WITHROTTLE_PORT);
@@ -93,6 +91,4 @@ int main(int argc, char** argv) {
                 anteil(unsere, 0.5), anteil(unsere, 0.99), anteil(unsere, 1.0), anteil(echos, 0.5),
                 anteil(echos, 0.99), anteil(unsere, 0.5) / anteil(echos, 0.5),
                 anteil(unsere, 0.99) / anteil(echos, 0.99), proben);
-    server.stoppen();
-    annahme.join();
 }
