@@ -45,24 +45,11 @@ ip route add 224.0.0.0/4 dev tpub
 # start is not measured. Its own host name keeps it out of our host's way.
 mount -t tmpfs tmpfs /run
 mkdir -p /run/dbus /run/avahi-daemon
-cat >"$tmp/avahi.conf" <<CONF
-[server]
-host-name=avahipc
-use-ipv4=yes
-use-ipv6=no
-allow-interfaces=tpub
-ratelimit-interval-usec=1000000
-ratelimit-burst=1000
-[wide-area]
-enable-wide-area=no
-[publish]
-publish-hinfo=no
-publish-workstation=no
-CONF
+. "$(dirname "$0")/../tests/hilfen/avahi_konfig.sh"
+avahi_konfig avahipc tpub >"$tmp/avahi.conf"
 dbus-daemon --config-file="$(realpath "$(dirname "$0")/../tests/hilfen/dbus_system.conf")" --fork --nopidfile
 avahi-daemon -f "$tmp/avahi.conf" --no-drop-root --no-chroot --no-rlimits --no-proc-title >"$tmp/avahi.log" 2>&1 &
 prozesse+=($!)
-avahi=$!
 warte_auf "$tmp/avahi.log" "Server startup complete" 10 || { cat "$tmp/avahi.log"; exit 1; }
 sleep 1 # its host name is probed and announced
 

@@ -73,24 +73,7 @@ ip route add 224.0.0.0/4 dev tpub
 
 # --- Avahi in the observer -------------------------------------------------
 dbus_konfig=$(realpath "$(dirname "$0")/../hilfen/dbus_system.conf")
-# avahi_konfig HOST INTERFACE
-avahi_konfig() {
-    cat <<EOF
-[server]
-host-name=$1
-use-ipv4=yes
-use-ipv6=no
-allow-interfaces=$2
-check-response-ttl=yes
-ratelimit-interval-usec=1000000
-ratelimit-burst=1000
-[wide-area]
-enable-wide-area=no
-[publish]
-publish-hinfo=no
-publish-workstation=no
-EOF
-}
+. "$(dirname "$0")/../hilfen/avahi_konfig.sh"
 avahi_konfig beobachter tbeob >"$tmp/avahi.conf"
 "${BEOB[@]}" dbus-daemon --config-file="$dbus_konfig" --fork --nopidfile
 # Root is kept (no user switch, no chroot) so that this works in a user
