@@ -40,6 +40,7 @@ Muster::Muster(std::string_view ausdruck, Zeichenklassen klassen) {
     }
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE); // interpreted matching if JIT is unavailable
     code_ = code;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &gruppen_);
 }
 
 Muster::~Muster() { pcre2_code_free(als_code(code_)); }
@@ -117,9 +118,7 @@ private:
 } // namespace
 
 std::optional<std::vector<std::string_view>> Muster::suchen(std::string_view text) const {
-    std::uint32_t gruppen = 0;
-    pcre2_pattern_info(als_code(code_), PCRE2_INFO_CAPTURECOUNT, &gruppen);
-    const Trefferdaten treffer_block(gruppen + 1);
+    const Trefferdaten treffer_block(gruppen_ + 1);
     pcre2_match_data* const daten = treffer_block.get();
     const int ergebnis =
         pcre2_match(als_code(code_), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, daten, nullptr);
@@ -128,8 +127,8 @@ std::optional<std::vector<std::string_view>> Muster::suchen(std::string_view tex
     }
     const PCRE2_SIZE* stellen = pcre2_get_ovector_pointer(daten);
     std::vector<std::string_view> treffer;
-    treffer.reserve(gruppen);
-    for (std::uint32_t g = 1; g <= gruppen; ++g) {
+    treffer.reserve(gruppen_);
+    for (std::uint32_t g = 1; g <= gruppen_; ++g) {
         const PCRE2_SIZE anfang = stellen[2 * g];
         const PCRE2_SIZE ende = stellen[2 * g + 1];
         treffer.push_back(anfang == PCRE2_UNSET ? std::string_view{} : text.substr(anfang, ende - anfang));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@ public:
 
 private:
     void* code_; // pcre2_code_8, kept out of the header
+    std::uint32_t gruppen_ = 0; // its capture groups
 };
 
 } // namespace tarvok
