@@ -28,18 +28,29 @@ namespace {
 // The writer's path, from the build (see CMakeLists.txt).
 const char* const SCHREIBER = TARVOK_PROTOKOLL_SCHREIBER;
 
-// Starts the writer on datei and kills it after warten.
+// Starts the writer on datei and kills it warten after it has said that it
+// is about to write.
 void schreiben_und_toeten(const fs::path& datei, microseconds warten) {
+    int bereit[2];
+    ASSERT_EQ(::pipe(bereit), 0);
     const pid_t kind = ::fork();
     ASSERT_GE(kind, 0);
     if (kind == 0) {
+        ::dup2(bereit[1], STDOUT_FILENO);
         ::execl(SCHREIBER, SCHREIBER, datei.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    std::this_thread::sleep_for(warten);
+    ::close(bereit[1]);
+    char zeichen = 0;
+    const bool gestartet = ::read(bereit[0], &zeichen, 1) == 1;
+    ::close(bereit[0]);
+    if (gestartet) {
+        std::this_thread::sleep_for(warten);
+    }
     ::kill(kind, SIGKILL);
     int status = 0;
     ::waitpid(kind, &status, 0);
+    ASSERT_TRUE(gestartet) << "the writer did not start, status " << status;
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the writer ended by itself, status " << status;
 }
