@@ -8,10 +8,6 @@ namespace tarvok {
 
 namespace os {
 
-// The error number of the last failed file or shell call on this thread
-// (errno on POSIX, GetLastError on Windows).
-int letzter_systemfehler();
-
 // The system's own message for such a number, without a trailing line break.
 std::string systemmeldung(int code);
 

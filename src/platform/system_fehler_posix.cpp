@@ -1,11 +1,8 @@
 #include "platform/system_fehler.hpp"
 
-#include <cerrno>
 #include <system_error>
 
 namespace tarvok::os {
-
-int letzter_systemfehler() { return errno; }
 
 std::string systemmeldung(int code) { return std::system_category().message(code); }
 

@@ -4,8 +4,6 @@
 
 namespace tarvok::os {
 
-int letzter_systemfehler() { return static_cast<int>(::GetLastError()); }
-
 // FormatMessageW gives the text in the user's language; it is passed on as
 // UTF-8 like every other text of the program.
 std::string systemmeldung(int code) {

@@ -202,12 +202,10 @@ std::string geraetenummer_trimmen(std::string_view eingabe) {
     return text.substr(anfang, ende - anfang);
 }
 
-ProtokollFehler::ProtokollFehler(int code, std::string meldung, fs::path pfad)
+ProtokollFehler::ProtokollFehler(int code, std::string meldung, const fs::path& pfad)
     : std::runtime_error(os::fehlernummer_text(code) + " " + meldung +
                          (pfad.empty() ? std::string() : ": '" + pfad_als_utf8(pfad) + "'")),
-      code_(code), meldung_(std::move(meldung)), pfad_(std::move(pfad)) {}
-
-std::string ProtokollFehler::beschreibung() const { return what(); }
+      code_(code), meldung_(std::move(meldung)) {}
 
 void protokollzeile_anhaengen(const fs::path& datei, const TARVOKTest& test, std::string_view geraetenummer,
                               const Speicherzeit& zeit) {

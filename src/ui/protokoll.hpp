@@ -34,20 +34,17 @@ Speicherzeit speicherzeit_formatieren(const std::tm& ortszeit);
 std::string geraetenummer_trimmen(std::string_view eingabe);
 
 // A failed operation on the protocol file or its folder: the system's error
-// number and message and the path concerned. beschreibung() is what the
-// operator is shown, "[Errno 13] Permission denied: '/path/file'".
+// number and message and the path concerned. what() is what the operator is
+// shown, "[Errno 13] Permission denied: '/path/file'".
 class ProtokollFehler : public std::runtime_error {
 public:
-    ProtokollFehler(int code, std::string meldung, std::filesystem::path pfad);
+    ProtokollFehler(int code, std::string meldung, const std::filesystem::path& pfad);
     int code() const noexcept { return code_; }
     const std::string& meldung() const noexcept { return meldung_; }
-    const std::filesystem::path& pfad() const noexcept { return pfad_; }
-    std::string beschreibung() const;
 
 private:
     int code_;
     std::string meldung_;
-    std::filesystem::path pfad_;
 };
 
 // Appends the row of a passed test to the protocol file datei (BOM when the

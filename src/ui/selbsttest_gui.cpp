@@ -62,10 +62,6 @@ TARVOKSelbsttestGUI::~TARVOKSelbsttestGUI() {
     }
 }
 
-std::optional<std::string> TARVOKSelbsttestGUI::naechsten_schritt_ermitteln(const TARVOKTest& test) {
-    return tarvok::naechsten_schritt_ermitteln(test);
-}
-
 bool TARVOKSelbsttestGUI::eventFilter(QObject* objekt, QEvent* ereignis) {
     if (objekt == root && ereignis->type() == QEvent::Close) {
         // The window is not closed by the toolkit; programm_beenden destroys

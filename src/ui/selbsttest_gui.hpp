@@ -53,8 +53,6 @@ public:
     TARVOKSelbsttestGUI(const TARVOKSelbsttestGUI&) = delete;
     TARVOKSelbsttestGUI& operator=(const TARVOKSelbsttestGUI&) = delete;
 
-    static std::optional<std::string> naechsten_schritt_ermitteln(const TARVOKTest& test);
-
     void ereignisse_verarbeiten();
     void ereignis_bearbeiten(const Ereignis& ereignis);
     void test_anzeigen(const TARVOKTest& test);

@@ -1,5 +1,6 @@
 #include "ui/protokoll.hpp"
 
+#include "platform/pfad_text.hpp"
 #include "temp_ordner.hpp"
 #include "testdaten.hpp"
 
@@ -206,9 +207,8 @@ TEST_F(Protokollordner, AnlegenScheitertMitNummerMeldungUndPfad) {
     } catch (const ProtokollFehler& fehler) {
         EXPECT_NE(fehler.code(), 0);
         EXPECT_EQ(fehler.meldung(), std::system_category().message(fehler.code()));
-        EXPECT_EQ(fehler.pfad(), ordner);
-        EXPECT_EQ(std::string(fehler.what()), fehler.beschreibung());
-        EXPECT_NE(fehler.beschreibung().find(ordner.string()), std::string::npos) << fehler.beschreibung();
+        const std::string gezeigt = fehler.what();
+        EXPECT_NE(gezeigt.find("'" + pfad_als_utf8(ordner) + "'"), std::string::npos) << gezeigt;
     }
 }
 
@@ -225,16 +225,15 @@ TEST_F(Protokollordner, ZeigenEinesEntferntenOrdnersMeldetDenFehler) {
         FAIL() << "no error";
     } catch (const ProtokollFehler& fehler) {
         EXPECT_EQ(fehler.code(), ENOENT);
-        EXPECT_EQ(fehler.beschreibung(), "[Errno 2] No such file or directory: '" + ordner.string() + "'");
+        EXPECT_EQ(std::string(fehler.what()), "[Errno 2] No such file or directory: '" + ordner.string() + "'");
     }
 }
 
 TEST(ProtokollFehlerText, NenntNummerMeldungUndPfadWiePythons) {
     const ProtokollFehler fehler(13, "Permission denied", "/home/bau/Documents/TARVOK-Selbsttest/Prüfung.csv");
-    EXPECT_EQ(fehler.beschreibung(),
+    EXPECT_EQ(std::string(fehler.what()),
               "[Errno 13] Permission denied: '/home/bau/Documents/TARVOK-Selbsttest/Prüfung.csv'");
-    EXPECT_EQ(std::string(fehler.what()), fehler.beschreibung());
-    EXPECT_EQ(ProtokollFehler(28, "No space left on device", {}).beschreibung(),
+    EXPECT_EQ(std::string(ProtokollFehler(28, "No space left on device", {}).what()),
               "[Errno 28] No space left on device");
 }
 

@@ -3,6 +3,7 @@
 
 #include "ui/protokoll.hpp"
 
+#include "platform/pfad_text.hpp"
 #include "temp_ordner.hpp"
 #include "testdaten.hpp"
 
@@ -50,12 +51,13 @@ protected:
 
     // Number, the system's message and the path, as the operator sees them.
     void meldet(const ProtokollFehler& fehler, int code) {
-        EXPECT_EQ(fehler.code(), code) << fehler.beschreibung();
+        const std::string gezeigt = fehler.what();
+        EXPECT_EQ(fehler.code(), code) << gezeigt;
         EXPECT_EQ(fehler.meldung(), std::system_category().message(code));
-        EXPECT_EQ(fehler.pfad(), datei);
+        EXPECT_NE(gezeigt.find("'" + pfad_als_utf8(datei) + "'"), std::string::npos) << gezeigt;
 #ifndef _WIN32
-        EXPECT_EQ(fehler.beschreibung(), "[Errno " + std::to_string(code) + "] " +
-                                             std::system_category().message(code) + ": '" + datei.string() + "'");
+        EXPECT_EQ(gezeigt, "[Errno " + std::to_string(code) + "] " + std::system_category().message(code) + ": '" +
+                               datei.string() + "'");
 #endif
     }
 };
