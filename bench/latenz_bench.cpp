@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         kit.senden("M0A*<;>X\n");
         for (;;) {
             const auto ereignis = queue.holen_ohne_warten();
-            if (ereignis && ereignis->art == "test_aktualisiert") {
+            if (ereignis && ereignis->art == ereignisart::TEST_AKTUALISIERT) {
                 break;
             }
         }

@@ -17,7 +17,7 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         s->binden(Endpunkt{"0.0.0.0", UDP_PORT});
         s->zeitlimit_setzen(std::chrono::milliseconds(1000));
     } catch (const std::exception& fehler) {
-        ereignis({.art = "server_fehler",
+        ereignis({.art = ereignisart::SERVER_FEHLER,
                   .fehler = "Der UDP-Port " + std::to_string(UDP_PORT) + " konnte nicht geöffnet werden:\n" +
                             fehler.what()});
         return;

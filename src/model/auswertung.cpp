@@ -42,12 +42,12 @@ void SelbsttestModell::test_auswerten(const std::string& client_ip, const std::s
         geaendert = true;
     }
     if (geaendert) {
-        ereignis({.art = "test_aktualisiert", .test = t});
+        ereignis({.art = ereignisart::TEST_AKTUALISIERT, .test = t});
     }
     // Reported on every later line too, so that a failed save of the
     // protocol row is retried with the device's next action.
     if (abgeschlossen) {
-        ereignis({.art = "test_erfolgreich", .test = t});
+        ereignis({.art = ereignisart::TEST_ERFOLGREICH, .test = t});
     }
 }
 

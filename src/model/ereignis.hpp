@@ -7,15 +7,20 @@
 
 namespace tarvok {
 
-// What the background threads tell the window. Which data items are set
-// depends on the kind:
-//   server_bereit        ip, tcp_port, udp_port
-//   server_fehler        fehler
-//   test_gestartet       test
-//   weiteres_geraet      -
-//   test_aktualisiert    test
-//   test_erfolgreich     test
-//   test_zurueckgesetzt  -
+// The kinds of event, each written only here, so that a misspelt kind does
+// not compile. Beside each, the data items of Ereignis it sets.
+namespace ereignisart {
+inline constexpr char SERVER_BEREIT[] = "server_bereit";             // ip, tcp_port, udp_port
+inline constexpr char SERVER_FEHLER[] = "server_fehler";             // fehler
+inline constexpr char TEST_GESTARTET[] = "test_gestartet";           // test
+inline constexpr char WEITERES_GERAET[] = "weiteres_geraet";         // -
+inline constexpr char TEST_AKTUALISIERT[] = "test_aktualisiert";     // test
+inline constexpr char TEST_ERFOLGREICH[] = "test_erfolgreich";       // test
+inline constexpr char TEST_ZURUECKGESETZT[] = "test_zurueckgesetzt"; // -
+} // namespace ereignisart
+
+// What the background threads tell the window. art is one of the kinds
+// above; the data items a kind does not set stay empty.
 struct Ereignis {
     std::string art{};
     std::optional<TARVOKTest> test{};

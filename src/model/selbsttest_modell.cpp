@@ -10,18 +10,18 @@ void SelbsttestModell::test_starten(const std::string& mac, const std::string& i
     const std::lock_guard lock(test_sperre);
     if (aktiver_test) {
         if (aktiver_test->mac != mac) {
-            ereignis({.art = "weiteres_geraet"});
+            ereignis({.art = ereignisart::WEITERES_GERAET});
         }
         return;
     }
     aktiver_test = TARVOKTest{.mac = mac, .ip = ip};
-    ereignis({.art = "test_gestartet", .test = *aktiver_test});
+    ereignis({.art = ereignisart::TEST_GESTARTET, .test = *aktiver_test});
 }
 
 void SelbsttestModell::test_zuruecksetzen() {
     const std::lock_guard lock(test_sperre);
     aktiver_test.reset();
-    ereignis({.art = "test_zurueckgesetzt"});
+    ereignis({.art = ereignisart::TEST_ZURUECKGESETZT});
 }
 
 void SelbsttestModell::start_richtung_bestaetigen(const std::string& client_ip) {

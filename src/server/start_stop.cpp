@@ -13,9 +13,9 @@ void TARVOKSelbsttestServer::starten() {
         }
         threads.starten([this] { udp_empfaenger(); });
         threads.starten([this] { tcp_accept_loop(); });
-        ereignis({.art = "server_bereit", .ip = *pc_ip, .tcp_port = WITHROTTLE_PORT, .udp_port = UDP_PORT});
+        ereignis({.art = ereignisart::SERVER_BEREIT, .ip = *pc_ip, .tcp_port = WITHROTTLE_PORT, .udp_port = UDP_PORT});
     } catch (const std::exception& fehler) {
-        ereignis({.art = "server_fehler", .fehler = fehler.what()});
+        ereignis({.art = ereignisart::SERVER_FEHLER, .fehler = fehler.what()});
     }
 }
 

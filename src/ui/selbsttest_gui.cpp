@@ -88,25 +88,34 @@ void TARVOKSelbsttestGUI::ereignisse_verarbeiten() {
     }
 }
 
+// Each kind of ereignisart has its branch here. A test kind that comes
+// without its test, and a kind this window does not know, change nothing:
+// what the window shows stays as it was.
 void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
     const std::string& art = ereignis.art;
-    if (art == "server_bereit") {
+    if (art == ereignisart::SERVER_BEREIT) {
         server_bereit_anzeigen(ereignis);
-    } else if (art == "server_fehler") {
+    } else if (art == ereignisart::SERVER_FEHLER) {
         serverfehler_anzeigen(ereignis);
-    } else if (art == "test_gestartet" && ereignis.test) {
-        test_anzeigen(*ereignis.test);
-    } else if (art == "test_aktualisiert" && ereignis.test) {
-        aktiver_test = ereignis.test;
-        status_aktualisieren();
-    } else if (art == "test_erfolgreich" && ereignis.test) {
-        aktiver_test = ereignis.test;
-        status_aktualisieren();
-        test_erfolgreich();
-    } else if (art == "weiteres_geraet") {
+    } else if (art == ereignisart::TEST_GESTARTET) {
+        if (ereignis.test) {
+            test_anzeigen(*ereignis.test);
+        }
+    } else if (art == ereignisart::TEST_AKTUALISIERT) {
+        if (ereignis.test) {
+            aktiver_test = ereignis.test;
+            status_aktualisieren();
+        }
+    } else if (art == ereignisart::TEST_ERFOLGREICH) {
+        if (ereignis.test) {
+            aktiver_test = ereignis.test;
+            status_aktualisieren();
+            test_erfolgreich();
+        }
+    } else if (art == ereignisart::WEITERES_GERAET) {
         hinweis_label->setText(text("Ein weiterer TARVOK wurde erkannt. Solange der aktuelle Test läuft, wird "
                                     "dieses Gerät nicht übernommen."));
-    } else if (art == "test_zurueckgesetzt") {
+    } else if (art == ereignisart::TEST_ZURUECKGESETZT) {
         oberflaeche_zuruecksetzen();
     }
 }

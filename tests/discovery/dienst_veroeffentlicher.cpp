@@ -53,13 +53,13 @@ std::string eine_zeile(const std::string& text) {
 
 std::string als_zeile(const Ereignis& e) {
     std::string zeile = e.art;
-    if (e.art == "server_bereit") {
+    if (e.art == ereignisart::SERVER_BEREIT) {
         zeile += " " + e.ip + " " + std::to_string(e.tcp_port) + " " + std::to_string(e.udp_port);
-    } else if (e.art == "server_fehler") {
+    } else if (e.art == ereignisart::SERVER_FEHLER) {
         zeile += " " + eine_zeile(e.fehler);
     } else if (e.test) {
         zeile += " " + e.test->mac + " " + e.test->ip;
-        if (e.art != "test_gestartet") {
+        if (e.art != ereignisart::TEST_GESTARTET) {
             for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
                 if (schritt.erledigt(*e.test)) {
                     zeile += " ";

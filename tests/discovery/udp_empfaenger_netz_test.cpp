@@ -41,7 +41,7 @@ TEST_F(Anmeldung, GueltigeAnmeldungStartetDenTestMitDerAbsenderadresse) {
     starten();
     senden("TARVOK 00-1a-2b-3c-4d-5e 10.1.2.3");
     const auto e = ereignisse_abwarten(queue, [](const auto& bisher) { return !bisher.empty(); });
-    ASSERT_EQ(arten(e), std::vector<std::string>{"test_gestartet"});
+    ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::TEST_GESTARTET});
     EXPECT_EQ(e[0].test->mac, "00:1A:2B:3C:4D:5E");
     EXPECT_EQ(e[0].test->ip, testnetz::KIT_IP);
 }
@@ -50,7 +50,7 @@ TEST_F(Anmeldung, AuchRundrufeKommenAn) {
     starten();
     senden("tarvok 00:1A:2B:3C:4D:5E", "10.77.0.255");
     EXPECT_EQ(arten(ereignisse_abwarten(queue, [](const auto& bisher) { return !bisher.empty(); })),
-              std::vector<std::string>{"test_gestartet"});
+              std::vector<std::string>{ereignisart::TEST_GESTARTET});
 }
 
 TEST_F(Anmeldung, UngueltigeDatagrammeWerdenStillVerworfen) {
@@ -68,7 +68,7 @@ TEST_F(Anmeldung, BelegterPortMeldetDenSystemtext) {
     belegt.binden({"0.0.0.0", UDP_PORT});
     starten();
     const auto e = ereignisse_abwarten(queue, [](const auto& bisher) { return !bisher.empty(); });
-    ASSERT_EQ(arten(e), std::vector<std::string>{"server_fehler"});
+    ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::SERVER_FEHLER});
 #ifdef _WIN32
     EXPECT_TRUE(e[0].fehler.starts_with("Der UDP-Port 51289 konnte nicht geöffnet werden:\n[WinError ")) << e[0].fehler;
 #else

@@ -21,7 +21,7 @@ protected:
 TEST_F(AktiverTest, ErsteAnmeldungBindetEinenFrischenTest) {
     modell.test_starten(MAC, "10.0.0.5");
     const auto e = alle_ereignisse(queue);
-    ASSERT_EQ(arten(e), std::vector<std::string>{"test_gestartet"});
+    ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::TEST_GESTARTET});
     const TARVOKTest erwartet{.mac = MAC, .ip = "10.0.0.5"};
     EXPECT_EQ(*e[0].test, erwartet);
     EXPECT_EQ(e[0].test->start_richtung, 1);
@@ -42,7 +42,8 @@ TEST_F(AktiverTest, JedesAndereGeraetGibtEinenHinweisUndUebernimmtNichts) {
     alle_ereignisse(queue);
     modell.test_starten(ANDERE_MAC, "10.0.0.6");
     modell.test_starten(ANDERE_MAC, "10.0.0.6");
-    EXPECT_EQ(arten(alle_ereignisse(queue)), (std::vector<std::string>{"weiteres_geraet", "weiteres_geraet"}));
+    EXPECT_EQ(arten(alle_ereignisse(queue)),
+              (std::vector<std::string>{ereignisart::WEITERES_GERAET, ereignisart::WEITERES_GERAET}));
     EXPECT_EQ(modell.aktiver_test_kopie()->mac, MAC);
 }
 
@@ -53,14 +54,14 @@ TEST_F(AktiverTest, NachDemZuruecksetzenStartetJedeAnmeldungFrisch) {
     EXPECT_FALSE(modell.aktiver_test_kopie());
     modell.test_starten(MAC, "10.0.0.5");
     const auto e = alle_ereignisse(queue);
-    ASSERT_EQ(arten(e), (std::vector<std::string>{"test_gestartet", "test_aktualisiert", "test_zurueckgesetzt",
-                                                  "test_gestartet"}));
+    ASSERT_EQ(arten(e), (std::vector<std::string>{ereignisart::TEST_GESTARTET, ereignisart::TEST_AKTUALISIERT,
+                                                  ereignisart::TEST_ZURUECKGESETZT, ereignisart::TEST_GESTARTET}));
     EXPECT_FALSE(e.back().test->stop_ok);
 }
 
 TEST_F(AktiverTest, ZuruecksetzenOhneTestMeldetTrotzdem) {
     modell.test_zuruecksetzen();
-    EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{"test_zurueckgesetzt"});
+    EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::TEST_ZURUECKGESETZT});
 }
 
 // The events about a test are posted under its lock, so none about the
@@ -76,7 +77,7 @@ TEST_F(AktiverTest, KeinEreignisDesVerworfenenTestsFolgtDemZuruecksetzen) {
         modell.test_zuruecksetzen();
         throttle.join();
         const auto a = arten(alle_ereignisse(queue));
-        const auto ende = std::find(a.begin(), a.end(), "test_zurueckgesetzt");
+        const auto ende = std::find(a.begin(), a.end(), ereignisart::TEST_ZURUECKGESETZT);
         ASSERT_NE(ende, a.end());
         EXPECT_EQ(std::next(ende), a.end()) << "runde " << runde;
     }

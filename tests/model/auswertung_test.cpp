@@ -57,7 +57,7 @@ TEST_P(AuswertungTabelle, SetztGenauDieErwartetenMerkmale) {
     EXPECT_EQ(ist, erwartet);
     EXPECT_EQ(e.size(), f.aktualisierungen);
     for (const auto& ereignis : e) {
-        EXPECT_EQ(ereignis.art, "test_aktualisiert");
+        EXPECT_EQ(ereignis.art, ereignisart::TEST_AKTUALISIERT);
     }
 }
 
@@ -174,14 +174,15 @@ TEST_F(Auswertung, AbschlussWirdBeiJederWeiterenAktionGemeldet) {
     alle_aus();
     auto e = alle_ereignisse(queue);
     ASSERT_GE(e.size(), 2u);
-    EXPECT_EQ(e[e.size() - 2].art, "test_aktualisiert");
-    EXPECT_EQ(e.back().art, "test_erfolgreich");
+    EXPECT_EQ(e[e.size() - 2].art, ereignisart::TEST_AKTUALISIERT);
+    EXPECT_EQ(e.back().art, ereignisart::TEST_ERFOLGREICH);
     EXPECT_TRUE(e.back().test->abgeschlossen());
     EXPECT_TRUE(e.back().test->erfolg_gemeldet);
     EXPECT_EQ(*e.back().test, *e[e.size() - 2].test);
 
-    EXPECT_EQ(arten(aktionen({"qV"})), std::vector<std::string>{"test_erfolgreich"});
-    EXPECT_EQ(arten(aktionen({"F112", "X"})), (std::vector<std::string>{"test_erfolgreich", "test_erfolgreich"}));
+    EXPECT_EQ(arten(aktionen({"qV"})), std::vector<std::string>{ereignisart::TEST_ERFOLGREICH});
+    EXPECT_EQ(arten(aktionen({"F112", "X"})),
+              (std::vector<std::string>{ereignisart::TEST_ERFOLGREICH, ereignisart::TEST_ERFOLGREICH}));
     modell.test_auswerten(KIT, "MT+L3<;>L3");
     modell.test_auswerten("10.0.0.6", "MTAL3<;>X");
     EXPECT_TRUE(alle_ereignisse(queue).empty());

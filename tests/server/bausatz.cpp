@@ -34,7 +34,7 @@ bool binden(EreignisQueue& queue, milliseconds limit) {
     const auto ende = steady_clock::now() + limit;
     while (steady_clock::now() < ende) {
         udp.senden_an(std::string("TARVOK ") + MAC, {testnetz::PC_IP, UDP_PORT});
-        if (abwarten(queue, "test_gestartet", std::min(ende, steady_clock::now() + milliseconds(250)))) {
+        if (abwarten(queue, ereignisart::TEST_GESTARTET, std::min(ende, steady_clock::now() + milliseconds(250)))) {
             return true;
         }
     }
@@ -79,7 +79,7 @@ BausatzErgebnis bausatz_test_durchlaufen(EreignisQueue& queue, const std::functi
         for (const auto& zeile : zeilen) {
             const auto gesendet = steady_clock::now();
             kit.senden(zeile + "\n");
-            if (!abwarten(queue, "test_aktualisiert", gesendet + limit)) {
+            if (!abwarten(queue, ereignisart::TEST_AKTUALISIERT, gesendet + limit)) {
                 ergebnis.fehler = "no tick for " + zeile;
                 return ergebnis;
             }
@@ -91,7 +91,7 @@ BausatzErgebnis bausatz_test_durchlaufen(EreignisQueue& queue, const std::functi
             reset += "M0AS3<;>f0" + std::to_string(f) + "\n";
         }
         kit.senden(reset);
-        ergebnis.erfolgreich = abwarten(queue, "test_erfolgreich", steady_clock::now() + limit).has_value();
+        ergebnis.erfolgreich = abwarten(queue, ereignisart::TEST_ERFOLGREICH, steady_clock::now() + limit).has_value();
         if (!ergebnis.erfolgreich) {
             ergebnis.fehler = "no test_erfolgreich after C + STOP";
         }

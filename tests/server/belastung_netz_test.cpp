@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         server->starten();
         const auto e = alle_ereignisse(queue);
-        ASSERT_EQ(arten(e), std::vector<std::string>{"server_bereit"});
+        ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::SERVER_BEREIT});
     }
 
     void bestanden(const BausatzErgebnis& ergebnis) {
@@ -426,7 +426,7 @@ TEST(StoppUnterLast, ZweihundertVerbindungenVerkehrUndProbenEndenBinnenAnderthal
     auto server = std::make_unique<TARVOKSelbsttestServer>(queue, ServerOptionen{.server_ip = testnetz::PC_IP});
     const auto start = steady_clock::now();
     server->starten();
-    ASSERT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{"server_bereit"});
+    ASSERT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::SERVER_BEREIT});
 
     std::vector<std::unique_ptr<ThrottleClient>> verbindungen;
     for (int i = 0; i < ANZAHL; ++i) {

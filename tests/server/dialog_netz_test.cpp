@@ -118,13 +118,15 @@ TEST_F(Dialog, ZeilenDesGebundenenGeraetsFuehrenDenTestZumErfolg) {
     }
     kit->senden(zeilen);
     const auto e = ereignisse_abwarten(queue, [](const auto& bisher) {
-        return !bisher.empty() && bisher.back().art == "test_erfolgreich";
+        return !bisher.empty() && bisher.back().art == ereignisart::TEST_ERFOLGREICH;
     });
     ASSERT_GE(e.size(), 3u);
-    EXPECT_EQ(e[0].art, "test_gestartet");
-    EXPECT_EQ(e[e.size() - 2].art, "test_aktualisiert");
+    EXPECT_EQ(e[0].art, ereignisart::TEST_GESTARTET);
+    EXPECT_EQ(e[e.size() - 2].art, ereignisart::TEST_AKTUALISIERT);
     EXPECT_TRUE(e.back().test->abgeschlossen());
-    EXPECT_EQ(std::count_if(e.begin(), e.end(), [](const auto& x) { return x.art == "test_erfolgreich"; }), 1);
+    EXPECT_EQ(std::count_if(e.begin(), e.end(),
+                            [](const auto& x) { return x.art == ereignisart::TEST_ERFOLGREICH; }),
+              1);
 }
 
 TEST_F(Dialog, UnterminierteBytesBeimSchliessenZaehlenNicht) {
@@ -139,7 +141,7 @@ TEST_F(Dialog, UnterminierteBytesBeimSchliessenZaehlenNicht) {
     auto kit = verbinden(testnetz::KIT_IP, testnetz::PC_IP);
     kit->senden("M0A*<;>X\n");
     EXPECT_EQ(arten(ereignisse_abwarten(queue, [](const auto& e) { return !e.empty(); })),
-              std::vector<std::string>{"test_aktualisiert"});
+              std::vector<std::string>{ereignisart::TEST_AKTUALISIERT});
 }
 
 // A throttle that stops reading: an answer that cannot go out within a

@@ -21,7 +21,7 @@ TEST(ServerStart, BelegterWiThrottlePortMeldetDenSystemtextUndKeinBereit) {
     server.starten();
     std::this_thread::sleep_for(milliseconds(200));
     const auto e = alle_ereignisse(queue);
-    ASSERT_EQ(arten(e), std::vector<std::string>{"server_fehler"});
+    ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::SERVER_FEHLER});
 #ifdef _WIN32
     EXPECT_TRUE(e[0].fehler.starts_with("[WinError ")) << e[0].fehler;
 #else
@@ -34,7 +34,7 @@ TEST(ServerStart, UngueltigeFesteAdresseMeldetIhrenText) {
     TARVOKSelbsttestServer server(queue, {.server_ip = " 10.0.0.300 "});
     server.starten();
     const auto e = alle_ereignisse(queue);
-    ASSERT_EQ(arten(e), std::vector<std::string>{"server_fehler"});
+    ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::SERVER_FEHLER});
     EXPECT_EQ(e[0].fehler, "Die eingetragene SERVER_IP '10.0.0.300' ist ungültig.");
 }
 
@@ -45,7 +45,7 @@ TEST(ServerStart, StopNachFehlgeschlagenemStartBlockiertNicht) {
     server->stoppen();
     server->stoppen();
     server.reset();
-    EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{"server_fehler"});
+    EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::SERVER_FEHLER});
 }
 
 // Every loop of the server (accept, announcements, each connection) must

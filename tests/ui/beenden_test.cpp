@@ -36,8 +36,8 @@ TEST_P(BeendenAnbindungTest, SignalWaehrendEinerBoxBeendetAuchDieBox) {
         }
     });
     ausloeser.start();
-    senden({.art = "server_fehler", .fehler = "kaputt"});
-    senden({.art = "test_gestartet", .test = neuer_test()});
+    senden({.art = ereignisart::SERVER_FEHLER, .fehler = "kaputt"});
+    senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
     EXPECT_TRUE(box_offen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

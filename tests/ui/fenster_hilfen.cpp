@@ -71,7 +71,7 @@ void FensterTest::TearDown() {
 
 void FensterTest::abwarten() {
     const std::string marke = "marke-" + std::to_string(++marken_);
-    senden({.art = "server_bereit", .ip = marke, .tcp_port = 1, .udp_port = 2});
+    senden({.art = ereignisart::SERVER_BEREIT, .ip = marke, .tcp_port = 1, .udp_port = 2});
     ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_ && labeltext("serverdetails_label").contains(q(marke.c_str())); },
                                 10000));
 }

@@ -30,8 +30,8 @@ const char* const ERFOLGSHINWEIS =
 const char* const FEHLERSTATUS = "Der Testserver konnte nicht gestartet werden.";
 const char* const DETAILS = "PC-IP: 10.77.0.1   |   WiThrottle-Port: 12090   |   UDP-Port: 51289";
 
-const Ereignis BEREIT{.art = "server_bereit", .ip = "10.77.0.1", .tcp_port = 12090, .udp_port = 51289};
-const Ereignis UDP_FEHLER{.art = "server_fehler", .fehler = "[Errno 98] Address already in use"};
+const Ereignis BEREIT{.art = ereignisart::SERVER_BEREIT, .ip = "10.77.0.1", .tcp_port = 12090, .udp_port = 51289};
+const Ereignis UDP_FEHLER{.art = ereignisart::SERVER_FEHLER, .fehler = "[Errno 98] Address already in use"};
 
 int zeilen(const std::string& csv) {
     int n = 0;
@@ -111,12 +111,12 @@ TEST_F(FensterTest, OrdnetDiePruefschritteInZweiBloeckenAn) {
 // order: when the first one shows, the last one is already in.
 TEST_F(FensterTest, BearbeitetMehrereEreignisseInEinemLaufDerReiheNach) {
     TARVOKTest t = neuer_test();
-    senden({.art = "test_gestartet", .test = t});
-    senden({.art = "weiteres_geraet"});
+    senden({.art = ereignisart::TEST_GESTARTET, .test = t});
+    senden({.art = ereignisart::WEITERES_GERAET});
     t.stop_ok = true;
-    senden({.art = "test_aktualisiert", .test = t});
+    senden({.art = ereignisart::TEST_AKTUALISIERT, .test = t});
     t.funktionen = {0};
-    senden({.art = "test_aktualisiert", .test = t});
+    senden({.art = ereignisart::TEST_AKTUALISIERT, .test = t});
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("mac_label") == q("AA:BB:CC:DD:EE:01"); }, 5000));
     EXPECT_EQ(labeltext("ip_label"), q("10.77.0.2"));
@@ -126,18 +126,42 @@ TEST_F(FensterTest, BearbeitetMehrereEreignisseInEinemLaufDerReiheNach) {
     EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt F1 betätigen."));
 }
 
+// A kind the window does not know, and a test kind without its test, leave
+// the window as it was: no reset, no box, no row.
+TEST_F(FensterTest, UnbekannteArtUndTestartOhneTestAendernNichts) {
+    BoxWaechter waechter;
+    TARVOKTest t = neuer_test();
+    t.stop_ok = true;
+    senden({.art = ereignisart::TEST_GESTARTET, .test = t});
+    abwarten();
+    ASSERT_EQ(labeltext("hinweis_label"), q("Bitte jetzt F0 betätigen."));
+
+    senden({.art = "test_pausiert", .test = vollstaendiger_test("AA:BB:CC:DD:EE:09")});
+    for (const char* art :
+         {ereignisart::TEST_GESTARTET, ereignisart::TEST_AKTUALISIERT, ereignisart::TEST_ERFOLGREICH}) {
+        senden({.art = art});
+    }
+    abwarten();
+    EXPECT_EQ(labeltext("mac_label"), q("AA:BB:CC:DD:EE:01"));
+    EXPECT_EQ(marke("stop"), q("✓"));
+    EXPECT_EQ(marke("f0"), q("○"));
+    EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt F0 betätigen."));
+    EXPECT_TRUE(waechter.boxen.empty());
+    EXPECT_EQ(csv_inhalt(), "");
+}
+
 TEST_F(FensterTest, EineBoxHaeltDiePumpeAnUndDanachGehtEsDerReiheNachWeiter) {
     QString status_waehrend;
     QString mac_waehrend;
     BoxWaechter waechter([&](const GezeigteBox&) {
         // Arrives while the box is open: must wait behind test_gestartet.
-        senden({.art = "weiteres_geraet"});
+        senden({.art = ereignisart::WEITERES_GERAET});
         QTest::qWait(400);
         status_waehrend = labeltext("serverstatus_label");
         mac_waehrend = labeltext("mac_label");
     });
     senden(UDP_FEHLER);
-    senden({.art = "test_gestartet", .test = neuer_test()});
+    senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("hinweis_label") == q(WEITERES_GERAET); }, 5000));
     ASSERT_EQ(waechter.boxen.size(), 1U);
@@ -173,7 +197,7 @@ TEST_F(FensterTest, DerFehlerBleibtSichtbarInBeidenReihenfolgen) {
 // The listener may bind a device before the start thread posts
 // server_bereit; the device's next step stays.
 TEST_F(FensterTest, BereitNachDemTeststartLaesstDenNaechstenSchrittStehen) {
-    senden({.art = "test_gestartet", .test = neuer_test()});
+    senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
     senden(BEREIT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverdetails_label") == q(DETAILS); }, 5000));
     EXPECT_EQ(labeltext("serverstatus_label"), q("Testserver ist bereit."));
@@ -183,22 +207,22 @@ TEST_F(FensterTest, BereitNachDemTeststartLaesstDenNaechstenSchrittStehen) {
 TEST_F(FensterTest, HinweisAufWeiteresGeraetWeichtDemNaechstenSchrittUndBleibtAmEnde) {
     BoxWaechter waechter;
     TARVOKTest t = neuer_test();
-    senden({.art = "test_gestartet", .test = t});
-    senden({.art = "weiteres_geraet"});
+    senden({.art = ereignisart::TEST_GESTARTET, .test = t});
+    senden({.art = ereignisart::WEITERES_GERAET});
     abwarten();
     EXPECT_EQ(labeltext("hinweis_label"), q(WEITERES_GERAET));
 
     t.stop_ok = true;
-    senden({.art = "test_aktualisiert", .test = t});
+    senden({.art = ereignisart::TEST_AKTUALISIERT, .test = t});
     abwarten();
     EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt F0 betätigen."));
 
-    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
     abwarten();
     EXPECT_EQ(labeltext("hinweis_label"), q(ERFOLGSHINWEIS));
-    senden({.art = "weiteres_geraet"});
-    senden({.art = "test_aktualisiert", .test = vollstaendiger_test()});
-    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    senden({.art = ereignisart::WEITERES_GERAET});
+    senden({.art = ereignisart::TEST_AKTUALISIERT, .test = vollstaendiger_test()});
+    senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
     abwarten();
     EXPECT_EQ(labeltext("hinweis_label"), q(WEITERES_GERAET));
     EXPECT_EQ(waechter.boxen.size(), 1U);
@@ -208,14 +232,14 @@ TEST_F(FensterTest, BeimAbschlussZwoelfHakenEineZeileUndEineBox) {
     BoxWaechter waechter;
     TARVOKTest t = vollstaendiger_test();
     t.reset_ok = false;
-    senden({.art = "test_gestartet", .test = neuer_test()});
-    senden({.art = "test_aktualisiert", .test = t});
+    senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
+    senden({.art = ereignisart::TEST_AKTUALISIERT, .test = t});
     abwarten();
     EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt C und STOP gleichzeitig betätigen. "));
     EXPECT_EQ(marke("reset"), q("○"));
 
-    senden({.art = "test_aktualisiert", .test = vollstaendiger_test()});
-    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    senden({.art = ereignisart::TEST_AKTUALISIERT, .test = vollstaendiger_test()});
+    senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
     abwarten();
     for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
         EXPECT_EQ(marke(std::string(schritt.schluessel)), q("✓")) << schritt.schluessel;
@@ -233,7 +257,7 @@ TEST_F(FensterTest, BeimAbschlussZwoelfHakenEineZeileUndEineBox) {
 
     // Every further action line of the device brings another test_erfolgreich.
     for (int i = 0; i < 3; ++i) {
-        senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+        senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
     }
     abwarten();
     EXPECT_EQ(waechter.boxen.size(), 1U);
@@ -259,16 +283,16 @@ TEST_F(FensterTest, GeraetenummerWirdBeimStartGeleertGetrimmtUndNurVorDerBoxGele
         // Typed while the box is open: after saving, so not in the protocol.
         BoxWaechter waechter([&](const GezeigteBox&) { eingabe()->setText(q("NACHHER")); });
         eingabe()->setText(q("VORHER"));
-        senden({.art = "test_gestartet", .test = neuer_test()});
+        senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
         abwarten();
         EXPECT_EQ(eingabe()->text(), QString());
 
         eingabe()->setText(q(fall.eingabe));
-        senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+        senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
         abwarten();
         ASSERT_EQ(waechter.boxen.size(), 1U);
         EXPECT_EQ(waechter.boxen[0].text, erfolgstext("AA:BB:CC:DD:EE:01", fall.in_der_box));
-        senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+        senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
         abwarten();
         const std::string csv = csv_inhalt();
         EXPECT_EQ(zeilen(csv), 2);
@@ -281,12 +305,12 @@ TEST_F(FensterTest, SpeicherfehlerWirdGemeldetUndBeimNaechstenEreignisWiederholt
     BoxWaechter waechter;
     TARVOKTest t = vollstaendiger_test();
     t.reset_ok = false;
-    senden({.art = "test_gestartet", .test = neuer_test()});
-    senden({.art = "test_aktualisiert", .test = t});
+    senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
+    senden({.art = ereignisart::TEST_AKTUALISIERT, .test = t});
     abwarten();
     std::filesystem::remove_all(ordner_);
 
-    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
     abwarten();
     ASSERT_EQ(waechter.boxen.size(), 1U);
     EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Critical);
@@ -299,13 +323,13 @@ TEST_F(FensterTest, SpeicherfehlerWirdGemeldetUndBeimNaechstenEreignisWiederholt
     EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt C und STOP gleichzeitig betätigen. "));
     EXPECT_FALSE(knopf("neuer_test_button")->isEnabled());
 
-    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
     abwarten();
     ASSERT_EQ(waechter.boxen.size(), 2U);
     EXPECT_EQ(waechter.boxen[1].titel, q("Speicherfehler"));
 
     std::filesystem::create_directories(ordner_);
-    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
     abwarten();
     ASSERT_EQ(waechter.boxen.size(), 3U);
     EXPECT_EQ(waechter.boxen[2].titel, q("Test erfolgreich"));
@@ -319,7 +343,7 @@ TEST_F(FensterTest, NeuerTestVerwirftDenTestBeimServerUndSetztAllesZurueck) {
     server_->test_starten("AA:BB:CC:DD:EE:01", "10.77.0.2");
     abwarten();
     EXPECT_EQ(labeltext("mac_label"), q("AA:BB:CC:DD:EE:01"));
-    senden({.art = "test_erfolgreich", .test = vollstaendiger_test()});
+    senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
     abwarten();
     eingabe()->setText(q("K-7"));
     ASSERT_TRUE(knopf("neuer_test_button")->isEnabled());
@@ -375,7 +399,7 @@ TEST_F(FensterTest, SchliessenUndBeendenKnopfBeendenGleich) {
         EXPECT_EQ(beobachtung_->stopps, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
         // Nothing is handled any more after the stop.
-        senden({.art = "server_bereit"});
+        senden({.art = ereignisart::SERVER_BEREIT});
         QTest::qWait(250);
         EXPECT_EQ(beobachtung_->stopps, 1);
     }
