@@ -7,11 +7,13 @@
 #include "platform/pfad_text.hpp"
 #include "platform/system_fehler.hpp"
 #include "platform/utf8.hpp"
+#include "ui/pruefschritte.hpp"
 
 #include <array>
 #include <cstdint>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace tarvok {
 
@@ -27,13 +29,12 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr char TRENNZEICHEN = ';';
 constexpr std::string_view ZEILENENDE = "\r\n";
 
-constexpr std::size_t SPALTEN = 19;
-
-constexpr std::array<std::string_view, SPALTEN> KOPFZEILE = {
-    "Bausatz-/Gerätenummer", "MAC-Adresse", "IP-Adresse", "Datum", "Uhrzeit", "Testergebnis", "STOP",
-    "F0", "F1", "F2", "F3", "F4", "F8", "F12", "F16", "Richtungswechsel", "Geschwindigkeit 0-126-0",
-    "C+STOP F0-F27 AUS", "Programmversion",
+// The columns: these, one for each check item in the order of the item
+// table, and the program version last.
+constexpr std::array<std::string_view, 6> VORDERE_SPALTEN = {
+    "Bausatz-/Gerätenummer", "MAC-Adresse", "IP-Adresse", "Datum", "Uhrzeit", "Testergebnis",
 };
+constexpr std::string_view LETZTE_SPALTE = "Programmversion";
 
 // Code points with the Unicode White_Space property.
 bool ist_leerraum(char32_t c) {
@@ -82,19 +83,23 @@ std::string csv_zeile(const Felder& felder) {
     return zeile;
 }
 
-std::string datenzeile(const TARVOKTest& test, std::string_view geraetenummer, const Speicherzeit& zeit) {
-    std::array<std::string, SPALTEN> felder;
-    felder[0] = geraetenummer_trimmen(geraetenummer);
-    felder[1] = test.mac;
-    felder[2] = test.ip;
-    felder[3] = zeit.datum;
-    felder[4] = zeit.uhrzeit;
-    felder[5] = "ERFOLGREICH";
-    // Only passed tests are written, so every check item reads "OK".
-    for (std::size_t i = 6; i < SPALTEN - 1; ++i) {
-        felder[i] = "OK";
+std::string kopfzeile() {
+    std::vector<std::string_view> felder(VORDERE_SPALTEN.begin(), VORDERE_SPALTEN.end());
+    for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
+        felder.push_back(schritt.spalte);
     }
-    felder[SPALTEN - 1] = PROGRAMMVERSION;
+    felder.push_back(LETZTE_SPALTE);
+    return csv_zeile(felder);
+}
+
+std::string datenzeile(const TARVOKTest& test, std::string_view geraetenummer, const Speicherzeit& zeit) {
+    const std::array<std::string, VORDERE_SPALTEN.size()> vorn = {
+        geraetenummer_trimmen(geraetenummer), test.mac, test.ip, zeit.datum, zeit.uhrzeit, "ERFOLGREICH",
+    };
+    std::vector<std::string> felder(vorn.begin(), vorn.end());
+    // Only passed tests are written, so every check item reads "OK".
+    felder.insert(felder.end(), PRUEFSCHRITTE.size(), "OK");
+    felder.emplace_back(PROGRAMMVERSION);
     return csv_zeile(felder);
 }
 
@@ -129,7 +134,7 @@ void ganz_oder_gar_nicht_anhaengen(const fs::path& pfad, std::string_view datenz
     // killed while creating it would otherwise leave an empty file, which
     // the next row would take for one without a header.
     std::string neue_datei(BYTE_ORDER_MARK);
-    neue_datei += csv_zeile(KOPFZEILE);
+    neue_datei += kopfzeile();
     neue_datei += datenzeile;
     if (os::datei_mit_inhalt_anlegen(pfad, neue_datei)) {
         return;
@@ -141,7 +146,7 @@ void ganz_oder_gar_nicht_anhaengen(const fs::path& pfad, std::string_view datenz
         block += BYTE_ORDER_MARK;
     }
     if (datei.neu()) {
-        block += csv_zeile(KOPFZEILE);
+        block += kopfzeile();
     }
     block += datenzeile;
     try {

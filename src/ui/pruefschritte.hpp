@@ -13,10 +13,12 @@ namespace tarvok {
 struct Pruefschritt {
     std::string_view schluessel; // "stop", "f0" ... "f16", "richtung", "geschwindigkeit", "reset"
     std::string_view text;       // "STOP betätigen", ...
+    std::string_view spalte;     // its column in the test protocol: "STOP", "F0", ...
     bool (*erledigt)(const TARVOKTest&);
 };
 
-// The twelve items in display order.
+// The twelve items in display order, which is also the order of their
+// columns in the test protocol.
 extern const std::array<Pruefschritt, 12> PRUEFSCHRITTE;
 
 inline constexpr std::string_view MARKE_ERLEDIGT = "\u2713"; // ✓
