@@ -1,5 +1,7 @@
 #include "discovery/mdns_eintraege.hpp"
 
+#include "platform/verketten.hpp"
+
 #include <stdexcept>
 
 namespace tarvok {
@@ -28,8 +30,7 @@ std::vector<std::string> txt_eintraege(const DienstBeschreibung& dienst) {
 
 DienstNamen dienst_namen(const DienstBeschreibung& dienst) {
     DienstNamen namen{name_aus_text(dienst.typ), {}, name_aus_text(dienst.server)};
-    // Not "." + string: GCC 12 at -O3 warns falsely (-Wrestrict) on it.
-    const std::string endung = std::string(".").append(name_als_text(namen.typ));
+    const std::string endung = verkettet(".", name_als_text(namen.typ));
     std::string voll = dienst.name;
     if (voll.empty() || voll.back() != '.') {
         voll += '.';

@@ -20,6 +20,20 @@ namespace {
 // plain open is tried again before its disappearance counts as the error.
 constexpr int OEFFNUNGSVERSUCHE = 3;
 
+// Writes all bytes; on failure some of them may be written.
+void alles_schreiben(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t geschrieben = ::write(fd, bytes.data(), bytes.size());
+        if (geschrieben < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fehler_werfen();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(geschrieben));
+    }
+}
+
 } // namespace
 
 Datei Datei::zum_anhaengen_oeffnen(const std::filesystem::path& pfad) {
@@ -55,18 +69,8 @@ std::uint64_t Datei::laenge() const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-void Datei::anhaengen(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t geschrieben = ::write(handle_, bytes.data(), bytes.size());
-        if (geschrieben < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fehler_werfen();
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(geschrieben));
-    }
-}
+// O_APPEND puts every write at the end of the file.
+void Datei::anhaengen(std::string_view bytes) { alles_schreiben(handle_, bytes); }
 
 void Datei::sichern() {
     if (::fsync(handle_) != 0) {
@@ -100,19 +104,6 @@ struct Deskriptor {
         }
     }
 };
-
-void alles_schreiben(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t geschrieben = ::write(fd, bytes.data(), bytes.size());
-        if (geschrieben < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fehler_werfen();
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(geschrieben));
-    }
-}
 
 // An unnamed file in the folder (O_TMPFILE), given its name once written.
 // Nothing if the file system has no unnamed files.

@@ -6,12 +6,8 @@
 #include <string>
 
 #ifdef _WIN32
-#  ifndef WIN32_LEAN_AND_MEAN
-#    define WIN32_LEAN_AND_MEAN
-#  endif
-#  ifndef NOMINMAX
-#    define NOMINMAX
-#  endif
+#  include "platform/windows_kopf.hpp"
+
 #  include <winsock2.h>
 #  include <ws2tcpip.h>
 #else

@@ -37,6 +37,14 @@ Endpunkt endpunkt_aus(const sockaddr_in& a) {
 
 in_addr in_addr_aus(const std::string& ip) { return sockaddr_aus(Endpunkt{ip, 0}).sin_addr; }
 
+// After a failed read: an error that only means "not now" is passed over,
+// any other thrown.
+void voruebergehend_oder_werfen(int code) {
+    if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
+        throw NetzFehler::aus_code(code);
+    }
+}
+
 } // namespace
 
 Socket::Socket(int typ) {
@@ -154,34 +162,15 @@ bool Socket::weiter_warten(std::chrono::steady_clock::time_point frist) const {
     return std::chrono::steady_clock::now() < frist;
 }
 
-std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
+template <class Versuch>
+auto Socket::lesend_wiederholen(Versuch versuch) -> decltype(versuch()) {
     const auto frist = frist_ab_jetzt();
     for (;;) {
         if (!bereit_warten(false, frist)) {
             return std::nullopt;
         }
-        sockaddr_in a{};
-        os::Laenge laenge = sizeof a;
-        const os::Handle h = ::accept(roh(handle_), reinterpret_cast<sockaddr*>(&a), &laenge);
-        if (h != os::ungueltiges_handle) {
-            Socket neu;
-            neu.handle_ = static_cast<std::uintptr_t>(h);
-            // The accepted socket inherits non-blocking mode on Windows but
-            // not on Linux; set it for both. Should that fail, only this
-            // connection is lost (neu closes it), never the listener.
-            if (os::nicht_blockierend_machen(h) == 0) {
-                return std::pair{std::move(neu), endpunkt_aus(a)};
-            }
-        } else {
-            const int code = os::letzter_fehler();
-            if (os::ressourcen_knapp(code)) {
-                throw Ueberlastung(code);
-            }
-            // A peer that gave up between the wake-up and accept() must not
-            // end the accept loop: the server would take no throttle after it.
-            if (!os::wuerde_blockieren(code) && !os::unterbrochen(code) && !os::annahme_verpasst(code)) {
-                throw NetzFehler::aus_code(code);
-            }
+        if (auto ergebnis = versuch()) {
+            return ergebnis;
         }
         if (!weiter_warten(frist)) {
             return std::nullopt;
@@ -189,24 +178,44 @@ std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
     }
 }
 
+std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
+    return lesend_wiederholen([this]() -> std::optional<std::pair<Socket, Endpunkt>> {
+        sockaddr_in a{};
+        os::Laenge laenge = sizeof a;
+        const os::Handle h = ::accept(roh(handle_), reinterpret_cast<sockaddr*>(&a), &laenge);
+        if (h == os::ungueltiges_handle) {
+            const int code = os::letzter_fehler();
+            if (os::ressourcen_knapp(code)) {
+                throw Ueberlastung(code);
+            }
+            // A peer that gave up between the wake-up and accept() must not
+            // end the accept loop: the server would take no throttle after it.
+            if (!os::annahme_verpasst(code)) {
+                voruebergehend_oder_werfen(code);
+            }
+            return std::nullopt;
+        }
+        Socket neu;
+        neu.handle_ = static_cast<std::uintptr_t>(h);
+        // The accepted socket inherits non-blocking mode on Windows but not
+        // on Linux; set it for both. Should that fail, only this connection
+        // is lost (neu closes it), never the listener.
+        if (os::nicht_blockierend_machen(h) != 0) {
+            return std::nullopt;
+        }
+        return std::pair{std::move(neu), endpunkt_aus(a)};
+    });
+}
+
 std::optional<std::size_t> Socket::empfangen(std::span<char> puffer) {
-    const auto frist = frist_ab_jetzt();
-    for (;;) {
-        if (!bereit_warten(false, frist)) {
-            return std::nullopt;
-        }
+    return lesend_wiederholen([&]() -> std::optional<std::size_t> {
         const auto n = ::recv(roh(handle_), puffer.data(), static_cast<int>(puffer.size()), 0);
-        if (n >= 0) {
-            return static_cast<std::size_t>(n);
-        }
-        const int code = os::letzter_fehler();
-        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
-            throw NetzFehler::aus_code(code);
-        }
-        if (!weiter_warten(frist)) {
+        if (n < 0) {
+            voruebergehend_oder_werfen(os::letzter_fehler());
             return std::nullopt;
         }
-    }
+        return static_cast<std::size_t>(n);
+    });
 }
 
 void Socket::nach_sendefehler(std::chrono::steady_clock::time_point frist) const {
@@ -235,27 +244,18 @@ void Socket::senden(std::string_view daten) {
 }
 
 std::optional<std::size_t> Socket::empfangen_von(std::span<char> puffer, Endpunkt& absender) {
-    const auto frist = frist_ab_jetzt();
-    for (;;) {
-        if (!bereit_warten(false, frist)) {
-            return std::nullopt;
-        }
+    return lesend_wiederholen([&]() -> std::optional<std::size_t> {
         sockaddr_in a{};
         os::Laenge laenge = sizeof a;
         const auto n = ::recvfrom(roh(handle_), puffer.data(), static_cast<int>(puffer.size()), 0,
                                   reinterpret_cast<sockaddr*>(&a), &laenge);
-        if (n >= 0) {
-            absender = endpunkt_aus(a);
-            return static_cast<std::size_t>(n);
-        }
-        const int code = os::letzter_fehler();
-        if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
-            throw NetzFehler::aus_code(code);
-        }
-        if (!weiter_warten(frist)) {
+        if (n < 0) {
+            voruebergehend_oder_werfen(os::letzter_fehler());
             return std::nullopt;
         }
-    }
+        absender = endpunkt_aus(a);
+        return static_cast<std::size_t>(n);
+    });
 }
 
 void Socket::senden_an(std::string_view daten, const Endpunkt& ziel) {

@@ -116,6 +116,13 @@ private:
     // on Linux reports itself readable for ever while every read would
     // block; without this a receive loop would spin instead of ending.
     bool weiter_warten(std::chrono::steady_clock::time_point frist) const;
+    // The loop of every call that reads (accept, recv, recvfrom): waits
+    // until the socket is readable and tries once, again while the try
+    // gives nothing, until the time limit; nothing when it runs out. The
+    // try returns its result, or nothing for "not now", and throws what
+    // ends the call.
+    template <class Versuch>
+    auto lesend_wiederholen(Versuch versuch) -> decltype(versuch());
     // After a send that failed: returns to try again once the socket can
     // take data (or the call was interrupted); throws the error, or
     // Zeitueberschreitung when the time limit ran out.

@@ -2,6 +2,7 @@
 
 #include "model/konfiguration.hpp"
 #include "platform/muster.hpp"
+#include "platform/verketten.hpp"
 
 namespace tarvok {
 
@@ -14,16 +15,14 @@ std::string aktionspraefix(const std::string& throttle_id, const std::string& lo
 } // namespace
 
 std::vector<std::string> begruessung() {
-    // append rather than "literal" + string: GCC 12 at -O3 warns falsely
-    // (-Wrestrict) on the latter.
     return {
         "VN2.0",
-        std::string("HT").append(SERVER_NAME),
-        std::string("Ht").append(SERVER_DESCRIPTION),
+        verkettet("HT", SERVER_NAME),
+        verkettet("Ht", SERVER_DESCRIPTION),
         "RL0",
         R"(PTT]\[Turnouts}|{Turnout]\[2)",
         "PPA1",
-        std::string("*").append(std::to_string(HEARTBEAT_SECONDS)),
+        verkettet("*", std::to_string(HEARTBEAT_SECONDS)),
     };
 }
 

@@ -3,10 +3,8 @@
 #include <chrono>
 
 #ifdef _WIN32
-#  ifndef WIN32_LEAN_AND_MEAN
-#    define WIN32_LEAN_AND_MEAN
-#  endif
-#  include <windows.h>
+#  include "platform/windows_kopf.hpp"
+
 #  include <psapi.h>
 #else
 #  include <fstream>
