@@ -2,7 +2,7 @@
 
 namespace tarvok {
 
-void EreignisQueue::put(Ereignis ereignis) {
+void EreignisQueue::einreihen(Ereignis ereignis) {
     const std::lock_guard lock(sperre_);
     eintraege_.push_back(std::move(ereignis));
 }

@@ -9,11 +9,11 @@
 namespace tarvok {
 
 // Unbounded first-in-first-out channel from any number of threads to the
-// window. Putting never blocks beyond the short lock, so it is safe to post
+// window. einreihen never blocks beyond the short lock, so it is safe to post
 // while holding test_sperre.
 class EreignisQueue {
 public:
-    void put(Ereignis ereignis);
+    void einreihen(Ereignis ereignis);
 
     // The oldest event, or nothing if the queue is empty; never waits.
     std::optional<Ereignis> holen_ohne_warten();

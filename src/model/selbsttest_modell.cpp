@@ -4,7 +4,7 @@ namespace tarvok {
 
 SelbsttestModell::SelbsttestModell(EreignisQueue& queue, Uhr uhr_) : ereignis_queue(queue), uhr(std::move(uhr_)) {}
 
-void SelbsttestModell::ereignis(Ereignis e) { ereignis_queue.put(std::move(e)); }
+void SelbsttestModell::ereignis(Ereignis e) { ereignis_queue.einreihen(std::move(e)); }
 
 void SelbsttestModell::test_starten(const std::string& mac, const std::string& ip) {
     const std::lock_guard lock(test_sperre);

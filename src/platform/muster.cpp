@@ -109,7 +109,7 @@ public:
     ~Trefferdaten() { trefferpool().zurueckgeben(daten_); }
     Trefferdaten(const Trefferdaten&) = delete;
     Trefferdaten& operator=(const Trefferdaten&) = delete;
-    pcre2_match_data* get() const { return daten_; }
+    pcre2_match_data* daten() const { return daten_; }
 
 private:
     pcre2_match_data* daten_;
@@ -119,7 +119,7 @@ private:
 
 std::optional<std::vector<std::string_view>> Muster::suchen(std::string_view text) const {
     const Trefferdaten treffer_block(gruppen_ + 1);
-    pcre2_match_data* const daten = treffer_block.get();
+    pcre2_match_data* const daten = treffer_block.daten();
     const int ergebnis =
         pcre2_match(als_code(code_), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, daten, nullptr);
     if (ergebnis < 0) {

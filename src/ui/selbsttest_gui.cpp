@@ -154,7 +154,7 @@ void TARVOKSelbsttestGUI::test_anzeigen(const TARVOKTest& test) {
     ergebnis_gespeichert = false;
     mac_label->setText(text(test.mac));
     ip_label->setText(text(test.ip));
-    geraetenummer_var.set(QString());
+    geraetenummer_var.setzen(QString());
     alle_marken_offen();
     neuer_test_button->setEnabled(false);
     status_aktualisieren();
@@ -166,7 +166,7 @@ void TARVOKSelbsttestGUI::status_aktualisieren() {
     }
     for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
         const bool erledigt = schritt.erledigt(*aktiver_test);
-        status_variablen.find(schritt.schluessel)->second.set(text(erledigt ? MARKE_ERLEDIGT : MARKE_OFFEN));
+        status_variablen.find(schritt.schluessel)->second.setzen(text(erledigt ? MARKE_ERLEDIGT : MARKE_OFFEN));
     }
     if (const std::optional<std::string> satz = naechsten_schritt_ermitteln(*aktiver_test)) {
         hinweis_label->setText(text(*satz));
@@ -193,7 +193,7 @@ void TARVOKSelbsttestGUI::test_erfolgreich() {
 
     QString meldung = text("Der TARVOK-Selbsttest wurde erfolgreich abgeschlossen.\n\nMAC-Adresse: ") +
                       text(aktiver_test->mac);
-    const std::string nummer = geraetenummer_trimmen(geraetenummer_var.get().toStdString());
+    const std::string nummer = geraetenummer_trimmen(geraetenummer_var.lesen().toStdString());
     if (!nummer.empty()) {
         meldung += text("\n\nBausatz-/Gerätenummer: ") + text(nummer);
     }
@@ -208,7 +208,7 @@ void TARVOKSelbsttestGUI::oberflaeche_zuruecksetzen() {
     ergebnis_gespeichert = false;
     mac_label->setText(text("Noch kein TARVOK erkannt"));
     ip_label->setText(text("-"));
-    geraetenummer_var.set(QString());
+    geraetenummer_var.setzen(QString());
     alle_marken_offen();
     neuer_test_button->setEnabled(false);
     hinweis_label->setText(text("Warte auf die UDP-Anmeldung des nächsten TARVOK."));
@@ -233,7 +233,7 @@ void TARVOKSelbsttestGUI::ergebnis_speichern() {
     if (!aktiver_test) {
         return;
     }
-    protokollzeile_anhaengen(csv_datei(protokoll_ordner_), *aktiver_test, geraetenummer_var.get().toStdString(),
+    protokollzeile_anhaengen(csv_datei(protokoll_ordner_), *aktiver_test, geraetenummer_var.lesen().toStdString(),
                              speicherzeit_jetzt());
 }
 
@@ -253,7 +253,7 @@ void TARVOKSelbsttestGUI::protokollordner_oeffnen() {
 
 void TARVOKSelbsttestGUI::alle_marken_offen() {
     for (const auto& [schluessel, marke] : status_variablen) {
-        marke.set(text(MARKE_OFFEN));
+        marke.setzen(text(MARKE_OFFEN));
     }
 }
 

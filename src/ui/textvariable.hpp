@@ -13,8 +13,8 @@ public:
     Textvariable() = default;
     explicit Textvariable(Widget* widget) : widget_(widget) {}
 
-    QString get() const { return widget_->text(); }
-    void set(const QString& text) const { widget_->setText(text); }
+    QString lesen() const { return widget_->text(); }
+    void setzen(const QString& text) const { widget_->setText(text); }
 
 private:
     Widget* widget_ = nullptr;

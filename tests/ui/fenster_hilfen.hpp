@@ -77,7 +77,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    void senden(Ereignis e) { queue_->put(std::move(e)); }
+    void senden(Ereignis e) { queue_->einreihen(std::move(e)); }
     // Puts a marker behind everything sent so far and waits until the pump
     // has reached it (it only changes the details line).
     void abwarten();
