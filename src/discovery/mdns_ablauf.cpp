@@ -314,7 +314,7 @@ void MdnsAblauf::konflikt(Zeit jetzt) {
         ++umbenennungen_;
         label_ = ersatz_label(namen_.instanz, umbenennungen_ + 1);
         eintraege_ = dienst_eintraege(dienst_, namen_, label_);
-        for (const std::size_t i : {E_DIENST_PTR, E_SRV, E_TXT}) {
+        for (const std::size_t i : {E_INSTANZ_PTR, E_SRV, E_TXT}) {
             zustand_[i] = {};
         }
     }

@@ -9,19 +9,19 @@
 
 namespace tarvok {
 
-// Lifetimes as RFC 6762 recommends: records naming a host 120 s, the
-// others 75 minutes.
+// Lifetimes as RFC 6762 recommends: records naming a host (SRV, A, NSEC)
+// 120 s, those naming none (PTR, TXT) 75 minutes.
 inline constexpr std::uint32_t TTL_HOST = 120;
-inline constexpr std::uint32_t TTL_SONST = 4500;
+inline constexpr std::uint32_t TTL_OHNE_HOST = 4500;
 
 // The records we publish for one service, in this order.
 enum EintragsNummer : std::size_t {
-    E_DIENSTE_PTR, // _services._dns-sd._udp.local. -> service type
-    E_DIENST_PTR,  // service type -> instance
-    E_SRV,         // instance -> host, port
-    E_TXT,         // instance -> entries
-    E_A,           // host -> address
-    E_NSEC,        // host: only A exists
+    E_TYPLISTE_PTR, // _services._dns-sd._udp.local. -> service type
+    E_INSTANZ_PTR,  // service type -> instance
+    E_SRV,          // instance -> host, port
+    E_TXT,          // instance -> entries
+    E_A,            // host -> address
+    E_NSEC,         // host: only A exists
     E_ANZAHL
 };
 

@@ -5,6 +5,14 @@
 
 namespace tarvok {
 
+namespace {
+
+// Room for any datagram IPv4 can carry (a packet is at most 65535 bytes),
+// so that none is cut short.
+constexpr std::size_t GROESSTES_DATAGRAMM = 65535;
+
+} // namespace
+
 void TARVOKSelbsttestServer::udp_empfaenger() {
     std::shared_ptr<Socket> s;
     try {
@@ -14,15 +22,15 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         }
         s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
         s->broadcast_erlauben();
-        s->binden(Endpunkt{"0.0.0.0", UDP_PORT});
-        s->zeitlimit_setzen(std::chrono::milliseconds(1000));
+        s->binden(Endpunkt{std::string(HOST), UDP_PORT});
+        s->zeitlimit_setzen(ZEITLIMIT);
     } catch (const std::exception& fehler) {
         ereignis({.art = ereignisart::SERVER_FEHLER,
                   .fehler = "Der UDP-Port " + std::to_string(UDP_PORT) + " konnte nicht geöffnet werden:\n" +
                             fehler.what()});
         return;
     }
-    std::vector<char> puffer(65535);
+    std::vector<char> puffer(GROESSTES_DATAGRAMM);
     while (!stop_event.gesetzt()) {
         Endpunkt absender;
         std::optional<std::size_t> laenge;

@@ -13,7 +13,7 @@ namespace tarvok::os {
 // POSIX: SIGINT, SIGTERM and SIGHUP (the terminal closed, the counterpart
 // of the Windows console close). The signal handler only writes a byte to a
 // pipe, the one thing that is async-signal-safe; the window's thread watches
-// wecker() and calls abholen(), which calls weiterleiten there.
+// anfrage_deskriptor() and calls abholen(), which calls weiterleiten there.
 //
 // Windows: Ctrl+C, Ctrl+Break, console close, logoff and shutdown of the
 // console. The console's handler runs on a thread of its own; it calls
@@ -33,7 +33,7 @@ public:
 
     // POSIX: a descriptor that becomes readable when a request came; -1 on
     // Windows, where nothing needs watching.
-    int wecker() const noexcept;
+    int anfrage_deskriptor() const noexcept;
 
     // POSIX: takes the pending requests and calls weiterleiten once if there
     // was at least one. Nothing on Windows.

@@ -73,7 +73,7 @@ BeendenAnfragen::~BeendenAnfragen() {
     weiterleitung = nullptr;
 }
 
-int BeendenAnfragen::wecker() const noexcept { return lese_ende; }
+int BeendenAnfragen::anfrage_deskriptor() const noexcept { return lese_ende; }
 
 void BeendenAnfragen::abholen() {
     bool angefragt = false;

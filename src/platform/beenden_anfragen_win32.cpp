@@ -87,7 +87,7 @@ BeendenAnfragen::~BeendenAnfragen() {
     z.fertig_meldung.notify_all();
 }
 
-int BeendenAnfragen::wecker() const noexcept { return -1; }
+int BeendenAnfragen::anfrage_deskriptor() const noexcept { return -1; }
 
 void BeendenAnfragen::abholen() {}
 

@@ -16,7 +16,7 @@ public:
             const std::lock_guard lock(sperre_);
             gesetzt_ = true;
         }
-        wecker_.notify_all();
+        gesetzt_geaendert_.notify_all();
     }
 
     bool gesetzt() const {
@@ -28,12 +28,12 @@ public:
     template <class Rep, class Period>
     bool warten(std::chrono::duration<Rep, Period> dauer) const {
         std::unique_lock lock(sperre_);
-        return wecker_.wait_for(lock, dauer, [this] { return gesetzt_; });
+        return gesetzt_geaendert_.wait_for(lock, dauer, [this] { return gesetzt_; });
     }
 
 private:
     mutable std::mutex sperre_; // guards gesetzt_
-    mutable std::condition_variable wecker_;
+    mutable std::condition_variable gesetzt_geaendert_; // notified when gesetzt_ becomes true
     bool gesetzt_ = false;
 };
 

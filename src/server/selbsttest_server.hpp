@@ -7,6 +7,7 @@
 #include "platform/stop_signal.hpp"
 #include "platform/thread_gruppe.hpp"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,10 @@ public:
     void zeroconf_stoppen();
 
 private:
+    // How long each wait of the listeners and connections lasts before it
+    // looks at the stop: what ends every thread within about a second.
+    static constexpr std::chrono::milliseconds ZEITLIMIT{1000};
+
     // Lists the accepted connection and starts its thread; false once the
     // stop has come. A connection that finds no memory or thread is
     // dropped, and the loop goes on after a short pause.

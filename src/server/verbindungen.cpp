@@ -10,7 +10,6 @@ namespace tarvok {
 
 namespace {
 
-constexpr std::chrono::milliseconds ZEITLIMIT{1000};
 constexpr int WARTESCHLANGE = 5;
 constexpr std::size_t EMPFANGSBLOCK = 4096;
 // How long the accept loop rests when the system is out of descriptors or

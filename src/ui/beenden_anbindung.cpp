@@ -13,9 +13,9 @@ namespace tarvok {
 // Windows); a queued call takes it to the window's thread in every case.
 BeendenAnbindung::BeendenAnbindung(TARVOKSelbsttestGUI& gui)
     : gui_(gui), anfragen_([this] { QMetaObject::invokeMethod(this, [this] { beenden(); }, Qt::QueuedConnection); }) {
-    if (anfragen_.wecker() >= 0) {
-        wecker_ = new QSocketNotifier(anfragen_.wecker(), QSocketNotifier::Read, this);
-        connect(wecker_, &QSocketNotifier::activated, this, [this] { anfragen_.abholen(); });
+    if (anfragen_.anfrage_deskriptor() >= 0) {
+        anfrage_melder_ = new QSocketNotifier(anfragen_.anfrage_deskriptor(), QSocketNotifier::Read, this);
+        connect(anfrage_melder_, &QSocketNotifier::activated, this, [this] { anfragen_.abholen(); });
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -23,7 +23,7 @@ BeendenAnbindung::BeendenAnbindung(TARVOKSelbsttestGUI& gui)
 BeendenAnbindung::~BeendenAnbindung() {
     QCoreApplication::instance()->removeNativeEventFilter(this);
     // The descriptor goes with anfragen_; the notifier must not outlive it.
-    delete wecker_;
+    delete anfrage_melder_;
 }
 
 bool BeendenAnbindung::nativeEventFilter(const QByteArray& art, void* nachricht, qintptr*) {

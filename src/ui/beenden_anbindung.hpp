@@ -34,7 +34,7 @@ private:
 
     TARVOKSelbsttestGUI& gui_;
     os::BeendenAnfragen anfragen_;
-    QSocketNotifier* wecker_ = nullptr;
+    QSocketNotifier* anfrage_melder_ = nullptr;
 };
 
 } // namespace tarvok

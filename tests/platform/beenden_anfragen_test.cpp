@@ -16,8 +16,8 @@ bool lesbar(int fd) {
 TEST(BeendenAnfragen, SignaleWerdenZuEinerWeiterleitungAufDemAbholendenThread) {
     int weitergeleitet = 0;
     BeendenAnfragen anfragen([&] { ++weitergeleitet; });
-    ASSERT_GE(anfragen.wecker(), 0);
-    EXPECT_FALSE(lesbar(anfragen.wecker()));
+    ASSERT_GE(anfragen.anfrage_deskriptor(), 0);
+    EXPECT_FALSE(lesbar(anfragen.anfrage_deskriptor()));
 
     // Nothing pending: nothing forwarded.
     anfragen.abholen();
@@ -29,10 +29,10 @@ TEST(BeendenAnfragen, SignaleWerdenZuEinerWeiterleitungAufDemAbholendenThread) {
     ASSERT_EQ(::raise(SIGINT), 0);
     ASSERT_EQ(::raise(SIGHUP), 0);
     EXPECT_EQ(weitergeleitet, 0);
-    EXPECT_TRUE(lesbar(anfragen.wecker()));
+    EXPECT_TRUE(lesbar(anfragen.anfrage_deskriptor()));
     anfragen.abholen();
     EXPECT_EQ(weitergeleitet, 1);
-    EXPECT_FALSE(lesbar(anfragen.wecker()));
+    EXPECT_FALSE(lesbar(anfragen.anfrage_deskriptor()));
 }
 
 TEST(BeendenAnfragen, DasEndeStelltDieVorherigeBehandlungWiederHer) {
@@ -49,7 +49,7 @@ TEST(BeendenAnfragen, DasEndeStelltDieVorherigeBehandlungWiederHer) {
     EXPECT_EQ(nachher.sa_handler, vorher.sa_handler);
     // A second instance may follow the first.
     const BeendenAnfragen wieder([] {});
-    EXPECT_GE(wieder.wecker(), 0);
+    EXPECT_GE(wieder.anfrage_deskriptor(), 0);
 }
 
 } // namespace
