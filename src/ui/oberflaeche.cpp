@@ -1,6 +1,7 @@
 // The layout of the main window.
 
 #include "ui/pruefschritte.hpp"
+#include "ui/qtext.hpp"
 #include "ui/selbsttest_gui.hpp"
 
 #include <QFont>
@@ -24,8 +25,6 @@ constexpr int GRUPPENABSTAND = 10;
 constexpr int SCHRITTE_JE_BLOCK = (PRUEFSCHRITTE.size() + 1) / 2;
 constexpr int SCHRITTTEXT_UMBRUCH = 330;
 constexpr int HINWEIS_UMBRUCH = 760;
-
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // Segoe UI where the system has it, else the toolkit's default family.
 QFont schrift(int punkte, bool fett = false) {
@@ -94,31 +93,47 @@ QGridLayout* gitter_fuer(QGroupBox* gruppe) {
 
 } // namespace
 
+// One group box after the other, as the operator reads them; the check
+// items take the window's spare height.
 void TARVOKSelbsttestGUI::oberflaeche_erstellen() {
-    QWidget* w = root;
-    auto* haupt = new QVBoxLayout(w);
+    auto* haupt = new QVBoxLayout(root);
     haupt->setContentsMargins(RAND, RAND, RAND, RAND);
     haupt->setSpacing(0);
+    kopf_erstellen(haupt);
+    haupt->addSpacing(12);
+    haupt->addWidget(verbindung_erstellen());
+    haupt->addSpacing(GRUPPENABSTAND);
+    haupt->addWidget(geraet_erstellen());
+    haupt->addSpacing(GRUPPENABSTAND);
+    haupt->addWidget(pruefschritte_erstellen(), 1);
+    haupt->addSpacing(GRUPPENABSTAND);
+    haupt->addWidget(naechster_schritt_erstellen());
+    haupt->addSpacing(GRUPPENABSTAND);
+    haupt->addLayout(knoepfe_erstellen());
+}
 
-    QLabel* titel = label(w, text("TARVOK-Selbsttest"));
+void TARVOKSelbsttestGUI::kopf_erstellen(QVBoxLayout* haupt) {
+    QLabel* titel = label(root, text("TARVOK-Selbsttest"));
     titel->setFont(schrift(20, true));
     haupt->addWidget(titel, 0, Qt::AlignLeft);
-    QLabel* untertitel = label(w, text("Funktionsprüfung für selbst aufgebaute TARVOK-Bausätze"));
+    QLabel* untertitel = label(root, text("Funktionsprüfung für selbst aufgebaute TARVOK-Bausätze"));
     untertitel->setFont(schrift(10));
     haupt->addWidget(untertitel, 0, Qt::AlignLeft);
-    haupt->addSpacing(12);
+}
 
-    auto* verbindung = new QGroupBox(text("Verbindung"), w);
+QGroupBox* TARVOKSelbsttestGUI::verbindung_erstellen() {
+    auto* verbindung = new QGroupBox(text("Verbindung"), root);
     QGridLayout* vg = gitter_fuer(verbindung);
     serverstatus_label = label(verbindung, text("Testserver wird gestartet ..."), "serverstatus_label");
     serverdetails_label = label(verbindung, QString(), "serverdetails_label");
     platzieren(vg, serverstatus_label, 0, 0, {});
     platzieren(vg, serverdetails_label, 1, 0, {0, 4, 0, 0});
     vg->setColumnStretch(0, 1);
-    haupt->addWidget(verbindung);
-    haupt->addSpacing(GRUPPENABSTAND);
+    return verbindung;
+}
 
-    auto* geraet = new QGroupBox(text("Erkanntes Gerät"), w);
+QGroupBox* TARVOKSelbsttestGUI::geraet_erstellen() {
+    auto* geraet = new QGroupBox(text("Erkanntes Gerät"), root);
     QGridLayout* gg = gitter_fuer(geraet);
     mac_label = label(geraet, text("Noch kein TARVOK erkannt"), "mac_label");
     mac_label->setFont(schrift(10, true));
@@ -138,10 +153,11 @@ void TARVOKSelbsttestGUI::oberflaeche_erstellen() {
     platzieren(gg, geraetenummer_entry, 2, 1, {12, 8, 0, 0});
     platzieren(gg, label(geraet, text("Die Eingabe ist optional.")), 3, 1, {12, 3, 0, 0});
     gg->setColumnStretch(1, 1);
-    haupt->addWidget(geraet);
-    haupt->addSpacing(GRUPPENABSTAND);
+    return geraet;
+}
 
-    auto* schritte = new QGroupBox(text("Prüfschritte"), w);
+QGroupBox* TARVOKSelbsttestGUI::pruefschritte_erstellen() {
+    auto* schritte = new QGroupBox(text("Prüfschritte"), root);
     QGridLayout* sg = gitter_fuer(schritte);
     const QFont markenschrift = schrift(13, true);
     for (int i = 0; i < static_cast<int>(PRUEFSCHRITTE.size()); ++i) {
@@ -161,10 +177,11 @@ void TARVOKSelbsttestGUI::oberflaeche_erstellen() {
     sg->setColumnStretch(4, 1);
     // The items keep to the top; the group takes the window's spare height.
     sg->setRowStretch(SCHRITTE_JE_BLOCK, 1);
-    haupt->addWidget(schritte, 1);
-    haupt->addSpacing(GRUPPENABSTAND);
+    return schritte;
+}
 
-    auto* naechster = new QGroupBox(text("Nächster Schritt"), w);
+QGroupBox* TARVOKSelbsttestGUI::naechster_schritt_erstellen() {
+    auto* naechster = new QGroupBox(text("Nächster Schritt"), root);
     QGridLayout* ng = gitter_fuer(naechster);
     hinweis_label = new UmbruchLabel(
         text("Bitte den TARVOK einschalten und mit dem gleichen WLAN wie diesen PC verbinden."), HINWEIS_UMBRUCH,
@@ -173,28 +190,28 @@ void TARVOKSelbsttestGUI::oberflaeche_erstellen() {
     hinweis_label->setFont(schrift(10, true));
     platzieren(ng, hinweis_label, 0, 0, {});
     ng->setColumnStretch(0, 1);
-    haupt->addWidget(naechster);
-    haupt->addSpacing(GRUPPENABSTAND);
+    return naechster;
+}
 
+QHBoxLayout* TARVOKSelbsttestGUI::knoepfe_erstellen() {
     auto* knoepfe = new QHBoxLayout;
     knoepfe->setSpacing(0);
-    neuer_test_button = new QPushButton(text("Neuen Test starten"), w);
+    neuer_test_button = new QPushButton(text("Neuen Test starten"), root);
     neuer_test_button->setObjectName(QStringLiteral("neuer_test_button"));
     neuer_test_button->setEnabled(false);
-    protokoll_button = new QPushButton(text("Protokollordner öffnen"), w);
+    protokoll_button = new QPushButton(text("Protokollordner öffnen"), root);
     protokoll_button->setObjectName(QStringLiteral("protokoll_button"));
-    beenden_button = new QPushButton(text("Programm beenden"), w);
+    beenden_button = new QPushButton(text("Programm beenden"), root);
     beenden_button->setObjectName(QStringLiteral("beenden_button"));
     knoepfe->addWidget(neuer_test_button);
     knoepfe->addSpacing(10);
     knoepfe->addWidget(protokoll_button);
     knoepfe->addStretch(1);
     knoepfe->addWidget(beenden_button);
-    haupt->addLayout(knoepfe);
-
     connect(neuer_test_button, &QPushButton::clicked, this, &TARVOKSelbsttestGUI::neuen_test_starten);
     connect(protokoll_button, &QPushButton::clicked, this, &TARVOKSelbsttestGUI::protokollordner_oeffnen);
     connect(beenden_button, &QPushButton::clicked, this, &TARVOKSelbsttestGUI::programm_beenden);
+    return knoepfe;
 }
 
 } // namespace tarvok

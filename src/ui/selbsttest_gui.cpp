@@ -4,6 +4,7 @@
 #include "platform/pfad_text.hpp"
 #include "ui/protokoll.hpp"
 #include "ui/pruefschritte.hpp"
+#include "ui/qtext.hpp"
 
 #include <QCloseEvent>
 #include <QString>
@@ -17,8 +18,6 @@ namespace tarvok {
 namespace {
 
 constexpr std::chrono::milliseconds PUMPENTAKT{100};
-
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 QString pfadtext(const std::filesystem::path& pfad) { return text(pfad_als_utf8(pfad)); }
 

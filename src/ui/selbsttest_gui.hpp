@@ -22,6 +22,10 @@
 #include <string>
 #include <thread>
 
+class QGroupBox;
+class QHBoxLayout;
+class QVBoxLayout;
+
 namespace tarvok {
 
 // Builds the server the window owns, on the window's queue. The program uses
@@ -68,7 +72,14 @@ protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
 private:
+    // The window's layout, one function for each part (oberflaeche.cpp).
     void oberflaeche_erstellen();
+    void kopf_erstellen(QVBoxLayout* haupt);
+    QGroupBox* verbindung_erstellen();
+    QGroupBox* geraet_erstellen();
+    QGroupBox* pruefschritte_erstellen();
+    QGroupBox* naechster_schritt_erstellen();
+    QHBoxLayout* knoepfe_erstellen();
     void server_bereit_anzeigen(const Ereignis& ereignis);
     void serverfehler_anzeigen(const Ereignis& ereignis);
     void alle_marken_offen();
