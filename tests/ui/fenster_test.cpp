@@ -175,24 +175,25 @@ TEST_F(FensterTest, EineBoxHaeltDiePumpeAnUndDanachGehtEsDerReiheNachWeiter) {
 }
 
 // The UDP port's failure and the start thread's readiness come in either
-// order; the window ends the same way.
-TEST_F(FensterTest, DerFehlerBleibtSichtbarInBeidenReihenfolgen) {
-    for (const bool fehler_zuerst : {true, false}) {
-        SCOPED_TRACE(fehler_zuerst ? "server_fehler first" : "server_bereit first");
-        TearDown();
-        beobachtung_ = std::make_shared<ServerBeobachtung>();
-        SetUp();
-        BoxWaechter waechter;
-        senden(fehler_zuerst ? UDP_FEHLER : BEREIT);
-        senden(fehler_zuerst ? BEREIT : UDP_FEHLER);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !waechter.boxen.empty() && labeltext("serverdetails_label") == q(DETAILS); }, 5000));
-        QTest::qWait(250);
-        EXPECT_EQ(labeltext("serverstatus_label"), q(FEHLERSTATUS));
-        EXPECT_EQ(labeltext("hinweis_label"), q(WARTEHINWEIS));
-        EXPECT_EQ(waechter.boxen.size(), 1U);
-    }
+// order (the parameter: the failure first); the window ends the same way.
+class Startmeldungen : public FensterTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Startmeldungen, DerFehlerBleibtSichtbarInBeidenReihenfolgen) {
+    const bool fehler_zuerst = GetParam();
+    BoxWaechter waechter;
+    senden(fehler_zuerst ? UDP_FEHLER : BEREIT);
+    senden(fehler_zuerst ? BEREIT : UDP_FEHLER);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !waechter.boxen.empty() && labeltext("serverdetails_label") == q(DETAILS); }, 5000));
+    QTest::qWait(250);
+    EXPECT_EQ(labeltext("serverstatus_label"), q(FEHLERSTATUS));
+    EXPECT_EQ(labeltext("hinweis_label"), q(WARTEHINWEIS));
+    EXPECT_EQ(waechter.boxen.size(), 1U);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fenster, Startmeldungen, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "FehlerZuerst" : "BereitZuerst");
+});
 
 // The listener may bind a device before the start thread posts
 // server_bereit; the device's next step stays.
@@ -265,41 +266,41 @@ TEST_F(FensterTest, BeimAbschlussZwoelfHakenEineZeileUndEineBox) {
 }
 
 struct NummerFall {
+    const char* name;
     const char* eingabe;
     const char* im_protokoll;
     const char* in_der_box; // nullptr: no paragraph
 };
 
-TEST_F(FensterTest, GeraetenummerWirdBeimStartGeleertGetrimmtUndNurVorDerBoxGelesen) {
-    const std::vector<NummerFall> faelle = {
-        {"  K-42\t", "K-42", "K-42"},
-        {"   ", "", nullptr},
-        {"", "", nullptr},
-    };
-    for (const NummerFall& fall : faelle) {
-        SCOPED_TRACE(fall.eingabe);
-        TearDown();
-        SetUp();
-        // Typed while the box is open: after saving, so not in the protocol.
-        BoxWaechter waechter([&](const GezeigteBox&) { eingabe()->setText(q("NACHHER")); });
-        eingabe()->setText(q("VORHER"));
-        senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
-        abwarten();
-        EXPECT_EQ(eingabe()->text(), QString());
+class Geraetenummer : public FensterTest, public ::testing::WithParamInterface<NummerFall> {};
 
-        eingabe()->setText(q(fall.eingabe));
-        senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
-        abwarten();
-        ASSERT_EQ(waechter.boxen.size(), 1U);
-        EXPECT_EQ(waechter.boxen[0].text, erfolgstext("AA:BB:CC:DD:EE:01", fall.in_der_box));
-        senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
-        abwarten();
-        const std::string csv = csv_inhalt();
-        EXPECT_EQ(zeilen(csv), 2);
-        EXPECT_THAT(letzte_zeile(csv), ::testing::StartsWith(std::string(fall.im_protokoll) + ";AA:BB:CC:DD:EE:01;"));
-        EXPECT_THAT(csv, Not(HasSubstr("NACHHER")));
-    }
+TEST_P(Geraetenummer, WirdBeimStartGeleertGetrimmtUndNurVorDerBoxGelesen) {
+    const NummerFall& fall = GetParam();
+    // Typed while the box is open: after saving, so not in the protocol.
+    BoxWaechter waechter([&](const GezeigteBox&) { eingabe()->setText(q("NACHHER")); });
+    eingabe()->setText(q("VORHER"));
+    senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
+    abwarten();
+    EXPECT_EQ(eingabe()->text(), QString());
+
+    eingabe()->setText(q(fall.eingabe));
+    senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
+    abwarten();
+    ASSERT_EQ(waechter.boxen.size(), 1U);
+    EXPECT_EQ(waechter.boxen[0].text, erfolgstext("AA:BB:CC:DD:EE:01", fall.in_der_box));
+    senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
+    abwarten();
+    const std::string csv = csv_inhalt();
+    EXPECT_EQ(zeilen(csv), 2);
+    EXPECT_THAT(letzte_zeile(csv), ::testing::StartsWith(std::string(fall.im_protokoll) + ";AA:BB:CC:DD:EE:01;"));
+    EXPECT_THAT(csv, Not(HasSubstr("NACHHER")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fenster, Geraetenummer,
+                         ::testing::Values(NummerFall{"MitLeerraumRundum", "  K-42\t", "K-42", "K-42"},
+                                           NummerFall{"NurLeerzeichen", "   ", "", nullptr},
+                                           NummerFall{"Leer", "", "", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FensterTest, SpeicherfehlerWirdGemeldetUndBeimNaechstenEreignisWiederholt) {
     BoxWaechter waechter;
@@ -385,25 +386,29 @@ TEST_F(FensterTest, ProtokollordnerZeigtDenPfadOderDenFehler) {
 
 // The title-bar close button and "Programm beenden" do the same: the server
 // is stopped once and the window destroyed.
-TEST_F(FensterTest, SchliessenUndBeendenKnopfBeendenGleich) {
-    const std::vector<std::pair<const char*, std::function<void()>>> wege = {
-        {"close button", [this] { fenster_->close(); }},
-        {"Programm beenden", [this] { QTest::mouseClick(knopf("beenden_button"), Qt::LeftButton); }},
-    };
-    for (const auto& [name, weg] : wege) {
-        SCOPED_TRACE(name);
-        TearDown();
-        beobachtung_ = std::make_shared<ServerBeobachtung>();
-        SetUp();
-        weg();
-        EXPECT_EQ(beobachtung_->stopps, 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
-        // Nothing is handled any more after the stop.
-        senden({.art = ereignisart::SERVER_BEREIT});
-        QTest::qWait(250);
-        EXPECT_EQ(beobachtung_->stopps, 1);
+enum class Beendeweg { schliessknopf, beenden_knopf };
+
+class Beendewege : public FensterTest, public ::testing::WithParamInterface<Beendeweg> {};
+
+TEST_P(Beendewege, SchliessenUndBeendenKnopfBeendenGleich) {
+    if (GetParam() == Beendeweg::schliessknopf) {
+        fenster_->close();
+    } else {
+        QTest::mouseClick(knopf("beenden_button"), Qt::LeftButton);
     }
+    EXPECT_EQ(beobachtung_->stopps, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
+    // Nothing is handled any more after the stop.
+    senden({.art = ereignisart::SERVER_BEREIT});
+    QTest::qWait(250);
+    EXPECT_EQ(beobachtung_->stopps, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fenster, Beendewege, ::testing::Values(Beendeweg::schliessknopf, Beendeweg::beenden_knopf),
+                         [](const auto& info) {
+                             return std::string(info.param == Beendeweg::schliessknopf ? "Schliessknopf"
+                                                                                       : "ProgrammBeenden");
+                         });
 
 } // namespace
 } // namespace tarvok::testfenster
