@@ -1,5 +1,5 @@
+#include "hilfen/ereignisse.hpp"
 #include "hilfen/netz_namensraum.hpp"
-#include "hilfen/throttle_client.hpp"
 #include "server/selbsttest_server.hpp"
 
 #include <gtest/gtest.h>

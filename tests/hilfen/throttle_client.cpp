@@ -1,7 +1,7 @@
 #include "hilfen/throttle_client.hpp"
 
 #include <array>
-#include <thread>
+#include <utility>
 
 using namespace std::chrono;
 using namespace tarvok;
@@ -86,35 +86,4 @@ bool ThrottleClient::wird_geschlossen(milliseconds limit) {
         zu_ = true; // reset by the server counts as closed
     }
     return true;
-}
-
-std::vector<Ereignis> ereignisse_abwarten(EreignisQueue& queue,
-                                          const std::function<bool(const std::vector<Ereignis>&)>& fertig,
-                                          milliseconds limit) {
-    std::vector<Ereignis> ereignisse;
-    const auto frist = steady_clock::now() + limit;
-    while (!fertig(ereignisse) && steady_clock::now() < frist) {
-        if (auto e = queue.holen_ohne_warten()) {
-            ereignisse.push_back(std::move(*e));
-        } else {
-            std::this_thread::sleep_for(milliseconds(5));
-        }
-    }
-    return ereignisse;
-}
-
-std::vector<Ereignis> alle_ereignisse(EreignisQueue& queue) {
-    std::vector<Ereignis> ereignisse;
-    while (auto e = queue.holen_ohne_warten()) {
-        ereignisse.push_back(std::move(*e));
-    }
-    return ereignisse;
-}
-
-std::vector<std::string> arten(const std::vector<Ereignis>& ereignisse) {
-    std::vector<std::string> a;
-    for (const auto& e : ereignisse) {
-        a.push_back(e.art);
-    }
-    return a;
 }

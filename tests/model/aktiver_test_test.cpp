@@ -1,4 +1,4 @@
-#include "hilfen/throttle_client.hpp"
+#include "hilfen/ereignisse.hpp"
 #include "model/selbsttest_modell.hpp"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "bausatz.hpp"
 #include "discovery/mdns_ablauf.hpp"
 #include "discovery/mdns_nachricht.hpp"
+#include "hilfen/ereignisse.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "hilfen/prozess_speicher.hpp"
 #include "hilfen/throttle_client.hpp"

@@ -1,3 +1,4 @@
+#include "hilfen/ereignisse.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "hilfen/throttle_client.hpp"
 #include "server/selbsttest_server.hpp"
