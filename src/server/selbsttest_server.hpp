@@ -37,31 +37,37 @@ struct ServerOptionen {
 // client_sockets) and by the thread that uses it. The stop shuts sockets
 // down and drops its references; the handle is closed when the last user
 // lets go, so no thread ever touches a released socket.
+//
+// Each group below names the file that defines it; the active test and its
+// evaluation come from SelbsttestModell (src/model).
 class TARVOKSelbsttestServer : public SelbsttestModell {
 public:
+    // Construction and destruction: selbsttest_server.cpp.
     explicit TARVOKSelbsttestServer(EreignisQueue& queue, ServerOptionen optionen = {});
     virtual ~TARVOKSelbsttestServer();
     TARVOKSelbsttestServer(const TARVOKSelbsttestServer&) = delete;
     TARVOKSelbsttestServer& operator=(const TARVOKSelbsttestServer&) = delete;
 
-    // Start and stop of the whole server. Virtual so that window tests can
-    // use a server that opens no sockets and see when the window stops it.
+    // Start and stop of the whole server (start_stop.cpp). Virtual so that
+    // window tests can use a server that opens no sockets and see when the
+    // window stops it.
     virtual void starten();
     virtual void stoppen();
 
-    // WiThrottle dialogue.
+    // WiThrottle dialogue: dialog.cpp.
     void senden(Socket& client, std::string_view text);
     void initialisierung_senden(Socket& client);
     void zeile_verarbeiten(Socket& client, const std::string& client_ip, std::string_view zeile);
     bool lokuebernahme_bestaetigen(Socket& client, const std::string& client_ip, const std::string& zeile);
     void anfragen_beantworten(Socket& client, const std::string& client_ip, const std::string& zeile);
 
-    // Throttle connections.
+    // Throttle connections: verbindungen.cpp.
     void tcp_server_starten();
     void tcp_accept_loop();
     void client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse);
 
-    // Device discovery.
+    // Device discovery: src/discovery/udp_empfaenger.cpp (the announcement
+    // listener) and src/discovery/zeroconf.cpp (the DNS-SD registration).
     void udp_empfaenger();
     void zeroconf_starten();
     void zeroconf_stoppen();
@@ -73,11 +79,13 @@ private:
 
     // Lists the accepted connection and starts its thread; false once the
     // stop has come. A connection that finds no memory or thread is
-    // dropped, and the loop goes on after a short pause.
+    // dropped, and the loop goes on after a short pause. In
+    // verbindungen.cpp.
     bool verbindung_aufnehmen(Socket verbindung, const Endpunkt& adresse);
 
-    // Stores s in platz unless the stop has come; false means s was not
-    // kept and the caller should give up.
+    // The socket slots, in selbsttest_server.cpp. Stores s in platz unless
+    // the stop has come; false means s was not kept and the caller should
+    // give up.
     bool socket_einsetzen(std::shared_ptr<Socket>& platz, std::shared_ptr<Socket> s);
     std::shared_ptr<Socket> socket_holen(const std::shared_ptr<Socket>& platz);
     void socket_freigeben(std::shared_ptr<Socket>& platz);
