@@ -17,6 +17,24 @@ ThrottleClient::ThrottleClient(const std::string& eigene_ip, const std::string& 
 
 void ThrottleClient::senden(std::string_view bytes) { socket_.senden(bytes); }
 
+bool ThrottleClient::block_lesen(steady_clock::time_point frist) {
+    const auto uebrig = duration_cast<milliseconds>(frist - steady_clock::now());
+    if (zu_ || uebrig.count() <= 0) {
+        return false;
+    }
+    socket_.zeitlimit_setzen(uebrig);
+    std::array<char, 4096> block;
+    const auto n = socket_.empfangen(block);
+    if (!n) {
+        return false;
+    }
+    if (*n == 0) {
+        zu_ = true;
+    }
+    rest_.append(block.data(), *n);
+    return true;
+}
+
 std::vector<std::string> ThrottleClient::zeilen_lesen(std::size_t anzahl, milliseconds limit) {
     std::vector<std::string> zeilen;
     const auto frist = steady_clock::now() + limit;
@@ -25,43 +43,16 @@ std::vector<std::string> ThrottleClient::zeilen_lesen(std::size_t anzahl, millis
         if (lf != std::string::npos) {
             zeilen.push_back(rest_.substr(0, lf));
             rest_.erase(0, lf + 1);
-            continue;
-        }
-        const auto uebrig = duration_cast<milliseconds>(frist - steady_clock::now());
-        if (zu_ || uebrig.count() <= 0) {
+        } else if (!block_lesen(frist)) {
             break;
         }
-        socket_.zeitlimit_setzen(uebrig);
-        std::array<char, 4096> block;
-        const auto n = socket_.empfangen(block);
-        if (!n) {
-            break;
-        }
-        if (*n == 0) {
-            zu_ = true;
-        }
-        rest_.append(block.data(), *n);
     }
     return zeilen;
 }
 
 std::string ThrottleClient::alles_lesen(milliseconds dauer) {
     const auto frist = steady_clock::now() + dauer;
-    for (;;) {
-        const auto uebrig = duration_cast<milliseconds>(frist - steady_clock::now());
-        if (zu_ || uebrig.count() <= 0) {
-            break;
-        }
-        socket_.zeitlimit_setzen(uebrig);
-        std::array<char, 4096> block;
-        const auto n = socket_.empfangen(block);
-        if (!n) {
-            break;
-        }
-        if (*n == 0) {
-            zu_ = true;
-        }
-        rest_.append(block.data(), *n);
+    while (block_lesen(frist)) {
     }
     return std::exchange(rest_, {});
 }

@@ -32,6 +32,10 @@ public:
     tarvok::Socket& socket() { return socket_; }
 
 private:
+    // Adds what arrives before frist to rest_, one read; false when nothing
+    // came in time or the server had closed already.
+    bool block_lesen(std::chrono::steady_clock::time_point frist);
+
     tarvok::Socket socket_;
     std::string rest_;
     bool zu_ = false;
