@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QSize>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace tarvok {
 
 namespace {
 
+constexpr QSize MINDESTGROESSE{820, 620};
 constexpr int RAND = 15;
 constexpr int GRUPPENRAND = 10;
 constexpr int GRUPPENABSTAND = 10;
@@ -43,6 +45,10 @@ int zeichenbreite(const QFont& f, int n) { return QFontMetrics(f).horizontalAdva
 // A label that wraps its text at a given width and is otherwise as wide as
 // its longest line, so short texts stay on one line and long ones never
 // grow past the width.
+//
+// Its height follows its text at the width it will really have. A layout
+// asks for the height at the width of its cell, which may be wider than the
+// label: there the text would fit on fewer lines than the label then shows.
 class UmbruchLabel : public QLabel {
 public:
     UmbruchLabel(const QString& inhalt, int umbruch, QWidget* eltern) : QLabel(inhalt, eltern), umbruch_(umbruch) {
@@ -51,17 +57,28 @@ public:
     }
 
     QSize sizeHint() const override {
-        const QMargins rand = contentsMargins();
-        const int zeile = QFontMetrics(font())
-                              .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::TextExpandTabs, text())
-                              .width();
-        const int breite = std::min(zeile + rand.left() + rand.right() + 2 * margin(), umbruch_);
-        return {breite, heightForWidth(breite)};
+        const int breite = eigene_breite();
+        return {breite, QLabel::heightForWidth(breite)};
     }
 
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // Always, not only once QLabel has set it in the size policy on a new
+    // text: the label keeps one negotiation for all of its texts.
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int breite) const override { return QLabel::heightForWidth(std::min(breite, eigene_breite())); }
+
 private:
+    // The longest line, up to the wrapping width.
+    int eigene_breite() const {
+        const QMargins rand = contentsMargins();
+        const int zeile = QFontMetrics(font())
+                              .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::TextExpandTabs, text())
+                              .width();
+        return std::min(zeile + rand.left() + rand.right() + 2 * margin(), umbruch_);
+    }
+
     int umbruch_;
 };
 
@@ -91,14 +108,29 @@ QGridLayout* gitter_fuer(QGroupBox* gruppe) {
     return gitter;
 }
 
+// The main frame, in a window that is never smaller than MINDESTGROESSE nor
+// than what the frame needs: a two-line hint or a larger system font need
+// more height than 620 px give. Qt takes a window's minimum size from its
+// layout as long as none is set on the window itself, so the floor is the
+// minimum of the one cell the frame sits in.
+QVBoxLayout* hauptrahmen(QWidget* fenster) {
+    auto* zelle = new QGridLayout(fenster);
+    zelle->setContentsMargins(0, 0, 0, 0);
+    zelle->setColumnMinimumWidth(0, MINDESTGROESSE.width());
+    zelle->setRowMinimumHeight(0, MINDESTGROESSE.height());
+    auto* haupt = new QVBoxLayout;
+    haupt->setContentsMargins(RAND, RAND, RAND, RAND);
+    haupt->setSpacing(0);
+    zelle->addLayout(haupt, 0, 0);
+    return haupt;
+}
+
 } // namespace
 
 // One group box after the other, as the operator reads them; the check
 // items take the window's spare height.
 void TARVOKSelbsttestGUI::oberflaeche_erstellen() {
-    auto* haupt = new QVBoxLayout(root);
-    haupt->setContentsMargins(RAND, RAND, RAND, RAND);
-    haupt->setSpacing(0);
+    QVBoxLayout* haupt = hauptrahmen(root);
     kopf_erstellen(haupt);
     haupt->addSpacing(12);
     haupt->addWidget(verbindung_erstellen());

@@ -31,8 +31,9 @@ TARVOKSelbsttestGUI::TARVOKSelbsttestGUI(QWidget* root_, std::filesystem::path p
                                          const ServerFabrik& server_fabrik)
     : root(root_), protokoll_ordner_(std::move(protokoll_ordner)) {
     root->setWindowTitle(text(PROGRAMMNAME) + ' ' + text(PROGRAMMVERSION));
+    // The minimum size comes with the layout, which also knows what the
+    // content needs.
     root->resize(900, 700);
-    root->setMinimumSize(820, 620);
 
     server = server_fabrik(ereignis_queue);
 
