@@ -2,7 +2,8 @@
 # Takes the README's screenshot: the window during a test in progress. The
 # program runs on a virtual X server (Xvfb) in network namespaces of its own
 # (tests/hilfen/zwei_netze.sh), a simulated kit announces itself, connects
-# and does its first five items (STOP, F0 to F3) and holds; a kit number is
+# and does its first five items (STOP, F0 to F3) and holds; a second kit
+# announces itself, which the hint reports on two lines; a kit number is
 # typed into the entry field; then the window is photographed.
 #
 #   tools/bildschirmfoto.sh [PNG]      default: docs/fenster.png
@@ -44,6 +45,11 @@ fenster=$(timeout 20 xdotool search --sync --name "^TARVOK-Selbsttest 1.2$" | he
     </dev/null >"$tmp/bausatz.log" 2>&1 &
 prozesse+=($!)
 warte_auf "$tmp/bausatz.log" gehalten 30 || { cat "$tmp/bausatz.log"; echo "the kit did not get through its items" >&2; exit 1; }
+
+"${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ2 --zweites-geraet --rundruf $RUNDRUF \
+    --schritte 0 --halten </dev/null >"$tmp/bausatz2.log" 2>&1 &
+prozesse+=($!)
+warte_auf "$tmp/bausatz2.log" angemeldet 30 || { cat "$tmp/bausatz2.log"; echo "the second kit did not announce itself" >&2; exit 1; }
 
 # The entry field has the focus; typed only now, since a new test empties it.
 xdotool windowfocus --sync "$fenster"
