@@ -2,14 +2,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 // The few file operations the test protocol needs, on POSIX descriptors and
 // Win32 handles. Every failure is thrown as SystemFehler.
 namespace tarvok::os {
 
-// A file opened for writing at its end. The destructor closes it quietly;
-// schliessen() closes it and reports what the close reports.
+// A file opened for writing at its end (and for reading what it ends with).
+// The destructor closes it quietly; schliessen() closes it and reports what
+// the close reports.
 class Datei {
 public:
     // Opens pfad for appending and creates it if it is missing; neu() tells
@@ -25,6 +27,8 @@ public:
     bool offen() const noexcept { return offen_; }
 
     std::uint64_t laenge() const;
+    // The last anzahl bytes of the file, fewer if it is shorter.
+    std::string ende_lesen(std::size_t anzahl) const;
     // Writes all bytes at the end; on failure some of them may be written.
     void anhaengen(std::string_view bytes);
     // Waits until the data has reached the storage device.

@@ -2,6 +2,7 @@
 
 #include "platform/system_fehler.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -38,14 +39,14 @@ void alles_schreiben(int fd, std::string_view bytes) {
 
 Datei Datei::zum_anhaengen_oeffnen(const std::filesystem::path& pfad) {
     for (int versuch = 1;; ++versuch) {
-        int fd = ::open(pfad.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::open(pfad.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             return Datei(fd, true);
         }
         if (errno != EEXIST) {
             fehler_werfen();
         }
-        fd = ::open(pfad.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd = ::open(pfad.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
         if (fd >= 0) {
             return Datei(fd, false);
         }
@@ -67,6 +68,29 @@ std::uint64_t Datei::laenge() const {
         fehler_werfen();
     }
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::string Datei::ende_lesen(std::size_t anzahl) const {
+    const std::uint64_t ende = laenge();
+    const std::uint64_t von = ende - std::min<std::uint64_t>(ende, anzahl);
+    std::string bytes(static_cast<std::size_t>(ende - von), '\0');
+    std::size_t gelesen = 0;
+    while (gelesen < bytes.size()) {
+        const ssize_t n = ::pread(handle_, bytes.data() + gelesen, bytes.size() - gelesen,
+                                  static_cast<off_t>(von + gelesen));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fehler_werfen();
+        }
+        if (n == 0) {
+            break; // cut meanwhile by someone else
+        }
+        gelesen += static_cast<std::size_t>(n);
+    }
+    bytes.resize(gelesen);
+    return bytes;
 }
 
 // O_APPEND puts every write at the end of the file.

@@ -4,6 +4,8 @@
 
 #include "platform/windows_kopf.hpp"
 
+#include <algorithm>
+
 namespace tarvok::os {
 
 namespace {
@@ -16,7 +18,7 @@ constexpr int OEFFNUNGSVERSUCHE = 3;
 // a spreadsheet program that holds the file open for writing makes this
 // open fail with a sharing violation, which is reported like any failure.
 HANDLE oeffnen(const std::filesystem::path& pfad, DWORD art) {
-    return ::CreateFileW(pfad.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, art,
+    return ::CreateFileW(pfad.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, art,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -61,6 +63,31 @@ std::uint64_t Datei::laenge() const {
         fehler_werfen();
     }
     return static_cast<std::uint64_t>(groesse.QuadPart);
+}
+
+std::string Datei::ende_lesen(std::size_t anzahl) const {
+    const std::uint64_t ende = laenge();
+    const std::uint64_t von = ende - std::min<std::uint64_t>(ende, anzahl);
+    std::string bytes(static_cast<std::size_t>(ende - von), '\0');
+    std::size_t gelesen = 0;
+    while (gelesen < bytes.size()) {
+        OVERLAPPED stelle{};
+        stelle.Offset = static_cast<DWORD>((von + gelesen) & 0xFFFFFFFFu);
+        stelle.OffsetHigh = static_cast<DWORD>((von + gelesen) >> 32);
+        DWORD n = 0;
+        if (!::ReadFile(handle_, bytes.data() + gelesen, static_cast<DWORD>(bytes.size() - gelesen), &n, &stelle)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) {
+                break;
+            }
+            fehler_werfen();
+        }
+        if (n == 0) {
+            break; // cut meanwhile by someone else
+        }
+        gelesen += n;
+    }
+    bytes.resize(gelesen);
+    return bytes;
 }
 
 void Datei::anhaengen(std::string_view bytes) {

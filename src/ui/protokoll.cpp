@@ -126,6 +126,16 @@ void zuruecknehmen(os::Datei& datei, const fs::path& pfad, std::uint64_t vorheri
     }
 }
 
+// Whether a row appended now starts on a line of its own. A file edited in
+// a text editor or written by another tool may lack the line end after its
+// last row; one with a bare LF or CR has its own, and one holding only the
+// byte-order mark has no row to end.
+bool endet_mit_zeilenende(const os::Datei& datei) {
+    const std::string ende = datei.ende_lesen(BYTE_ORDER_MARK.size());
+    return ende.empty() || ende.back() == '\n' || ende.back() == '\r' ||
+           (ende == BYTE_ORDER_MARK && datei.laenge() == BYTE_ORDER_MARK.size());
+}
+
 // One write of the whole block, so that a failure can be undone completely:
 // byte-order mark, header and row would otherwise be separate pieces of
 // which some could remain.
@@ -144,6 +154,9 @@ void ganz_oder_gar_nicht_anhaengen(const fs::path& pfad, std::string_view datenz
     std::string block;
     if (vorherige_laenge == 0) {
         block += BYTE_ORDER_MARK;
+    } else if (!endet_mit_zeilenende(datei)) {
+        // Part of the block, so that a failed write takes it back too.
+        block += ZEILENENDE;
     }
     if (datei.neu()) {
         block += kopfzeile();

@@ -42,6 +42,48 @@ TEST_F(ProtokollDatei, LeereVorhandeneDateiBekommtBomUndZeileOhneKopfzeile) {
     EXPECT_EQ(datei_lesen(datei), BOM + erwartete_zeile("K-0815"));
 }
 
+// What an existing file held, and what it must hold after one more row:
+// the new row always starts on a line of its own, and nothing else changes.
+struct VorhandenFall {
+    const char* name;
+    std::string vorher;
+    std::string nachher;
+};
+
+void PrintTo(const VorhandenFall& fall, std::ostream* aus) { *aus << fall.name; }
+
+class VorhandeneDatei : public ProtokollDatei, public testing::WithParamInterface<VorhandenFall> {};
+
+TEST_P(VorhandeneDatei, NeueZeileStehtAufEigenerZeileUndDerRestBleibt) {
+    datei_schreiben(datei, GetParam().vorher);
+    protokollzeile_anhaengen(datei, bestandener_test(), "K-0815", ZEIT);
+    EXPECT_EQ(datei_lesen(datei), GetParam().nachher);
+}
+
+const std::string ALTE_ZEILE = erwartete_zeile("K-0001");
+const std::string ALTE_ZEILE_OHNE_ENDE = ALTE_ZEILE.substr(0, ALTE_ZEILE.size() - 2);
+const std::string NEUE_ZEILE = erwartete_zeile("K-0815");
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, VorhandeneDatei,
+    testing::Values(
+        VorhandenFall{"mit_zeilenende", BOM + KOPFZEILE + ALTE_ZEILE, BOM + KOPFZEILE + ALTE_ZEILE + NEUE_ZEILE},
+        VorhandenFall{"letzte_zeile_ohne_zeilenende", BOM + KOPFZEILE + ALTE_ZEILE_OHNE_ENDE,
+                      BOM + KOPFZEILE + ALTE_ZEILE_OHNE_ENDE + "\r\n" + NEUE_ZEILE},
+        VorhandenFall{"kopfzeile_ohne_zeilenende", BOM + KOPFZEILE.substr(0, KOPFZEILE.size() - 2),
+                      BOM + KOPFZEILE + NEUE_ZEILE},
+        VorhandenFall{"ohne_bom_und_ohne_zeilenende", "a;b", "a;b\r\n" + NEUE_ZEILE},
+        VorhandenFall{"ein_zeichen", "x", "x\r\n" + NEUE_ZEILE},
+        VorhandenFall{"endet_mit_lf", BOM + KOPFZEILE + ALTE_ZEILE_OHNE_ENDE + "\n",
+                      BOM + KOPFZEILE + ALTE_ZEILE_OHNE_ENDE + "\n" + NEUE_ZEILE},
+        VorhandenFall{"endet_mit_cr", BOM + KOPFZEILE + ALTE_ZEILE_OHNE_ENDE + "\r",
+                      BOM + KOPFZEILE + ALTE_ZEILE_OHNE_ENDE + "\r" + NEUE_ZEILE},
+        VorhandenFall{"nur_bom", BOM, BOM + NEUE_ZEILE},
+        VorhandenFall{"endet_mit_den_bytes_der_bom", "x" + BOM, "x" + BOM + "\r\n" + NEUE_ZEILE},
+        VorhandenFall{"leerzeile_am_ende", BOM + KOPFZEILE + ALTE_ZEILE + "\r\n",
+                      BOM + KOPFZEILE + ALTE_ZEILE + "\r\n" + NEUE_ZEILE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ProtokollDatei, UnvollstaendigerTestWirdNichtAlsErfolgreichEingetragen) {
     TARVOKTest test = bestandener_test();
     test.reset_ok = false;

@@ -77,16 +77,21 @@ TEST_F(Schreibfehler, EntfernterOrdnerWirdGemeldetUndNichtNeuAngelegt) {
 #ifndef _WIN32
 
 // What the protocol holds before the failing write.
-enum class Vorher { fehlt, leer, mit_inhalt };
+// ohne_zeilenende: the last row lacks its line end, so the block written
+// starts with the CR LF that ends it, and that must go back too.
+enum class Vorher { fehlt, leer, mit_inhalt, ohne_zeilenende };
 
 std::string name_von(Vorher vorher) {
     switch (vorher) {
     case Vorher::fehlt: return "DateiFehlt";
     case Vorher::leer: return "DateiLeer";
     case Vorher::mit_inhalt: return "DateiMitInhalt";
+    case Vorher::ohne_zeilenende: return "LetzteZeileOhneZeilenende";
     }
     return "";
 }
+
+const auto ALLE_VORHER = testing::Values(Vorher::fehlt, Vorher::leer, Vorher::mit_inhalt, Vorher::ohne_zeilenende);
 
 std::string vorher_name(const testing::TestParamInfo<Vorher>& info) { return name_von(info.param); }
 
@@ -111,6 +116,9 @@ protected:
             datei_schreiben(datei, "");
         } else if (GetParam() == Vorher::mit_inhalt) {
             datei_schreiben(datei, vorhandenes_protokoll());
+        } else if (GetParam() == Vorher::ohne_zeilenende) {
+            const std::string inhalt = vorhandenes_protokoll();
+            datei_schreiben(datei, inhalt.substr(0, inhalt.size() - 2));
         }
         vorher = datei_lesen(datei);
     }
@@ -157,8 +165,7 @@ TEST_P(SchreibgeschuetzterOrdner, LaesstDieDateiUnveraendert) {
     unveraendert();
 }
 
-INSTANTIATE_TEST_SUITE_P(Vorher, SchreibgeschuetzterOrdner,
-                         testing::Values(Vorher::fehlt, Vorher::leer, Vorher::mit_inhalt), vorher_name);
+INSTANTIATE_TEST_SUITE_P(Vorher, SchreibgeschuetzterOrdner, ALLE_VORHER, vorher_name);
 
 // One plain write() of that many bytes at the end of the file at pfad (made
 // if missing); returns what write() reported.
@@ -192,8 +199,7 @@ TEST_P(VollesDateisystem, LaesstDieDateiUnveraendert) {
     unveraendert();
 }
 
-INSTANTIATE_TEST_SUITE_P(Vorher, VollesDateisystem, testing::Values(Vorher::fehlt, Vorher::leer, Vorher::mit_inhalt),
-                         vorher_name);
+INSTANTIATE_TEST_SUITE_P(Vorher, VollesDateisystem, ALLE_VORHER, vorher_name);
 
 // A file-size limit of the process cuts every write at a chosen byte: the
 // first write lands partly, the next fails with EFBIG. That puts a half
@@ -230,8 +236,7 @@ TEST_P(ZuGrosseDatei, HalbGeschriebeneZeileWirdZurueckgenommen) {
     unveraendert();
 }
 
-INSTANTIATE_TEST_SUITE_P(Vorher, ZuGrosseDatei, testing::Values(Vorher::fehlt, Vorher::leer, Vorher::mit_inhalt),
-                         vorher_name);
+INSTANTIATE_TEST_SUITE_P(Vorher, ZuGrosseDatei, ALLE_VORHER, vorher_name);
 
 TEST_F(Schreibfehler, NachBehobenemFehlerStehtGenauEineGanzeZeileDa) {
     fs::create_directory(ordner);
@@ -242,6 +247,22 @@ TEST_F(Schreibfehler, NachBehobenemFehlerStehtGenauEineGanzeZeileDa) {
     }
     protokollzeile_anhaengen(datei, bestandener_test(), "K-0815", ZEIT);
     EXPECT_EQ(datei_lesen(datei), BOM + KOPFZEILE + erwartete_zeile("K-0001") + erwartete_zeile("K-0815"));
+}
+
+// Cut between the CR and the LF that end the old row: taken back, the retry
+// adds one line end, not a second.
+TEST_F(Schreibfehler, NachBehobenemFehlerEndetDieZeileOhneEndeGenauEinmal) {
+    fs::create_directory(ordner);
+    const std::string alt = erwartete_zeile("K-0001");
+    const std::string ohne_ende = BOM + KOPFZEILE + alt.substr(0, alt.size() - 2);
+    datei_schreiben(datei, ohne_ende);
+    {
+        const Dateigroessengrenze grenze(ohne_ende.size() + 1);
+        muss_scheitern();
+    }
+    EXPECT_EQ(datei_lesen(datei), ohne_ende);
+    protokollzeile_anhaengen(datei, bestandener_test(), "K-0815", ZEIT);
+    EXPECT_EQ(datei_lesen(datei), BOM + KOPFZEILE + alt + erwartete_zeile("K-0815"));
 }
 
 #endif
