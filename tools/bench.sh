@@ -25,4 +25,5 @@ cmake --build "$bau" -j 4 --target bench_durchsatz bench_latenz bench_speicher q
     bench/mdns_bench.sh "$bau"/tests/discovery/dienst_veroeffentlicher 40
     bench/programm_bench.sh "$bau"/src/ui/tarvok-selbsttest "$bau"/bench/qt_minimal \
         "$bau"/tests/discovery/dienst_veroeffentlicher 10
+    bench/erfolgsbox_bench.sh "$bau"/src/ui/tarvok-selbsttest 300000
 } 2>&1 | tee build/bench-ergebnisse.txt

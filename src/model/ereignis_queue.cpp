@@ -4,6 +4,16 @@ namespace tarvok {
 
 void EreignisQueue::einreihen(Ereignis ereignis) {
     const std::lock_guard lock(sperre_);
+    if (ereignis.art == ereignisart::TEST_ERFOLGREICH) {
+        if (wartender_erfolg_) {
+            return;
+        }
+        wartender_erfolg_ = genommen_ + eintraege_.size();
+    } else if (ereignis.test || ereignis.art == ereignisart::TEST_ZURUECKGESETZT) {
+        // A later test_erfolgreich must come after this one, not be
+        // answered by one before it.
+        wartender_erfolg_.reset();
+    }
     eintraege_.push_back(std::move(ereignis));
 }
 
@@ -12,6 +22,10 @@ std::optional<Ereignis> EreignisQueue::holen_ohne_warten() {
     if (eintraege_.empty()) {
         return std::nullopt;
     }
+    if (wartender_erfolg_ == genommen_) {
+        wartender_erfolg_.reset();
+    }
+    ++genommen_;
     Ereignis e = std::move(eintraege_.front());
     eintraege_.pop_front();
     return e;

@@ -180,12 +180,30 @@ TEST_F(Auswertung, AbschlussWirdBeiJederWeiterenAktionGemeldet) {
     EXPECT_TRUE(e.back().test->erfolg_gemeldet);
     EXPECT_EQ(*e.back().test, *e[e.size() - 2].test);
 
-    EXPECT_EQ(arten(aktionen({"qV"})), std::vector<std::string>{ereignisart::TEST_ERFOLGREICH});
-    EXPECT_EQ(arten(aktionen({"F112", "X"})),
-              (std::vector<std::string>{ereignisart::TEST_ERFOLGREICH, ereignisart::TEST_ERFOLGREICH}));
+    for (const char* aktion : {"qV", "F112", "X"}) {
+        EXPECT_EQ(arten(aktionen({aktion})), std::vector<std::string>{ereignisart::TEST_ERFOLGREICH}) << aktion;
+    }
     modell.test_auswerten(KIT, "MT+L3<;>L3");
     modell.test_auswerten("10.0.0.6", "MTAL3<;>X");
     EXPECT_TRUE(alle_ereignisse(queue).empty());
+}
+
+// While the window has a box open it takes no events; the device's lines
+// must not pile up one record each meanwhile. The one waiting stands for
+// them, and once it is taken the next line brings the next (the retry of a
+// failed save).
+TEST_F(Auswertung, WaehrendDasFensterNichtsNimmtWartetNurEinErfolg) {
+    aktionen({"X", "F10", "F11", "F12", "F13", "F14", "F18", "F112", "F116", "R0", "R1", "V126", "V0"});
+    alle_aus();
+    for (int i = 0; i < 10000; ++i) {
+        modell.test_auswerten(KIT, i % 2 ? "MTAL3<;>qV" : "MTAL3<;>F012");
+    }
+    const auto e = alle_ereignisse(queue);
+    ASSERT_EQ(arten(e), (std::vector<std::string>{ereignisart::TEST_AKTUALISIERT, ereignisart::TEST_ERFOLGREICH}));
+    EXPECT_TRUE(e.back().test->abgeschlossen());
+
+    modell.test_auswerten(KIT, "MTAL3<;>qV");
+    EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::TEST_ERFOLGREICH});
 }
 
 } // namespace

@@ -339,6 +339,48 @@ TEST_F(FensterTest, SpeicherfehlerWirdGemeldetUndBeimNaechstenEreignisWiederholt
     EXPECT_EQ(labeltext("hinweis_label"), q(ERFOLGSHINWEIS));
 }
 
+// The device keeps sending while a box is open, every line a
+// test_erfolgreich. After the box, one of them is handled (one more try to
+// save), not one per line; and once saved, lines during the success box
+// show nothing more.
+TEST_F(FensterTest, ZeilenWaehrendEinerBoxGebenDanachEinenVersuchUndNichtEinenJeZeile) {
+    const std::string kit = "10.77.0.2";
+    auto senden_lassen = [&](int anzahl) {
+        for (int i = 0; i < anzahl; ++i) {
+            server_->test_auswerten(kit, "MTAL3<;>qV");
+        }
+    };
+    BoxWaechter waechter([&](const GezeigteBox&) {
+        if (waechter.boxen.size() == 1 || waechter.boxen.size() == 3) {
+            senden_lassen(10000);
+        }
+    });
+    server_->test_starten("AA:BB:CC:DD:EE:01", kit);
+    for (const char* aktion : {"X", "F10", "F11", "F12", "F13", "F14", "F18", "F112", "F116", "R0", "R1", "V126"}) {
+        server_->test_auswerten(kit, std::string("MTAL3<;>") + aktion);
+    }
+    abwarten();
+    std::filesystem::remove_all(ordner_);
+    server_->test_auswerten(kit, "MTAL3<;>V0");
+    for (int n = 0; n <= 27; ++n) {
+        server_->test_auswerten(kit, "MTAL3<;>F0" + std::to_string(n));
+    }
+    abwarten();
+    ASSERT_EQ(waechter.boxen.size(), 2U);
+    EXPECT_EQ(waechter.boxen[0].titel, q("Speicherfehler"));
+    EXPECT_EQ(waechter.boxen[1].titel, q("Speicherfehler"));
+
+    std::filesystem::create_directories(ordner_);
+    senden_lassen(1);
+    abwarten();
+    ASSERT_EQ(waechter.boxen.size(), 3U);
+    EXPECT_EQ(waechter.boxen[2].titel, q("Test erfolgreich"));
+    senden_lassen(1);
+    abwarten();
+    EXPECT_EQ(waechter.boxen.size(), 3U);
+    EXPECT_EQ(zeilen(csv_inhalt()), 2);
+}
+
 TEST_F(FensterTest, NeuerTestVerwirftDenTestBeimServerUndSetztAllesZurueck) {
     BoxWaechter waechter;
     server_->test_starten("AA:BB:CC:DD:EE:01", "10.77.0.2");

@@ -1,0 +1,81 @@
+#include "model/ereignis_queue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tarvok;
+
+namespace {
+
+// One row: what producers put and the window takes, one letter each, and
+// the kinds the window gets, in order.
+//   E test_erfolgreich   A test_aktualisiert   G test_gestartet
+//   Z test_zurueckgesetzt   W weiteres_geraet   F server_fehler
+//   . the window takes one event (nothing if the queue is empty)
+// Whatever is left at the end is taken too.
+struct Fall {
+    const char* name;
+    std::string ablauf;
+    std::vector<std::string> erhalten;
+};
+
+void PrintTo(const Fall& fall, std::ostream* aus) { *aus << fall.name; }
+
+Ereignis ereignis_zu(char c) {
+    switch (c) {
+    case 'E': return {.art = ereignisart::TEST_ERFOLGREICH, .test = TARVOKTest{}};
+    case 'A': return {.art = ereignisart::TEST_AKTUALISIERT, .test = TARVOKTest{}};
+    case 'G': return {.art = ereignisart::TEST_GESTARTET, .test = TARVOKTest{}};
+    case 'Z': return {.art = ereignisart::TEST_ZURUECKGESETZT};
+    case 'W': return {.art = ereignisart::WEITERES_GERAET};
+    default: return {.art = ereignisart::SERVER_FEHLER, .fehler = "x"};
+    }
+}
+
+class Zusammenfassen : public testing::TestWithParam<Fall> {};
+
+TEST_P(Zusammenfassen, EinWartenderErfolgStehtFuerDieFolgendenDesselbenTests) {
+    EreignisQueue queue;
+    std::vector<std::string> erhalten;
+    auto nehmen = [&] {
+        if (auto e = queue.holen_ohne_warten()) {
+            erhalten.push_back(e->art);
+        }
+    };
+    for (const char c : GetParam().ablauf) {
+        if (c == '.') {
+            nehmen();
+        } else {
+            queue.einreihen(ereignis_zu(c));
+        }
+    }
+    for (std::size_t i = 0; i < GetParam().ablauf.size() + 1; ++i) {
+        nehmen();
+    }
+    EXPECT_EQ(erhalten, GetParam().erhalten);
+}
+
+const std::string E = ereignisart::TEST_ERFOLGREICH;
+const std::string A = ereignisart::TEST_AKTUALISIERT;
+const std::string G = ereignisart::TEST_GESTARTET;
+const std::string Z = ereignisart::TEST_ZURUECKGESETZT;
+const std::string W = ereignisart::WEITERES_GERAET;
+const std::string F = ereignisart::SERVER_FEHLER;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, Zusammenfassen,
+    testing::Values(
+        Fall{"viele_erfolge_waehrend_die_box_offen_ist", "AEEEEEEEE", {A, E}},
+        Fall{"nach_dem_nehmen_kommt_der_naechste", "E.E.E", {E, E, E}},
+        Fall{"genommen_waehrend_weitere_kommen", "EE.EE", {E, E}},
+        Fall{"hinweise_dazwischen_bleiben_in_der_reihe", "EWEWEF", {E, W, W, F}},
+        Fall{"nach_dem_zuruecksetzen_zaehlt_der_neue_test", "EZGAEE", {E, Z, G, A, E}},
+        Fall{"ein_test_dahinter_beendet_das_zusammenfassen", "EAE", {E, A, E}},
+        Fall{"genommen_hinter_anderen_ereignissen", "WE.EE", {W, E}},
+        Fall{"andere_arten_werden_nie_zusammengefasst", "WWFFAAGG", {W, W, F, F, A, A, G, G}},
+        Fall{"leere_queue_gibt_nichts", "..", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
