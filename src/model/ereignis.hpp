@@ -17,6 +17,7 @@ inline constexpr char WEITERES_GERAET[] = "weiteres_geraet";         // -
 inline constexpr char TEST_AKTUALISIERT[] = "test_aktualisiert";     // test
 inline constexpr char TEST_ERFOLGREICH[] = "test_erfolgreich";       // test
 inline constexpr char TEST_ZURUECKGESETZT[] = "test_zurueckgesetzt"; // -
+inline constexpr char TEST_UMGEZOGEN[] = "test_umgezogen";           // test, at its device's new address
 } // namespace ereignisart
 
 // What the background threads tell the window. art is one of the kinds

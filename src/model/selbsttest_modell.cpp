@@ -7,10 +7,20 @@ SelbsttestModell::SelbsttestModell(EreignisQueue& queue, Uhr uhr_) : ereignis_qu
 void SelbsttestModell::ereignis(Ereignis e) { ereignis_queue.einreihen(std::move(e)); }
 
 void SelbsttestModell::test_starten(const std::string& mac, const std::string& ip) {
+    // A kit that has no address yet announces itself from 0.0.0.0; no line
+    // can ever come from there, so such a test could never advance.
+    if (ip == "0.0.0.0") {
+        return;
+    }
     const std::lock_guard lock(test_sperre);
     if (aktiver_test) {
         if (aktiver_test->mac != mac) {
             ereignis({.art = ereignisart::WEITERES_GERAET});
+        } else if (aktiver_test->ip != ip) {
+            // The bound kit got a new lease mid-test: its lines come from
+            // the new address now, and its progress stays.
+            aktiver_test->ip = ip;
+            ereignis({.art = ereignisart::TEST_UMGEZOGEN, .test = *aktiver_test});
         }
         return;
     }

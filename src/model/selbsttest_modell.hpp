@@ -22,7 +22,8 @@ public:
     // Appends an event to the queue; never blocks, callable from any thread.
     void ereignis(Ereignis e);
 
-    // An announcement of device mac from address ip.
+    // An announcement of device mac from address ip: binds a new test, or
+    // moves the active one when its device announces a new address.
     void test_starten(const std::string& mac, const std::string& ip);
     // The operator asked for a new test.
     void test_zuruecksetzen();

@@ -117,6 +117,11 @@ void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
                                     "dieses Gerät nicht übernommen."));
     } else if (art == ereignisart::TEST_ZURUECKGESETZT) {
         oberflaeche_zuruecksetzen();
+    } else if (art == ereignisart::TEST_UMGEZOGEN) {
+        if (ereignis.test) {
+            aktiver_test = ereignis.test;
+            ip_label->setText(text(ereignis.test->ip));
+        }
     }
 }
 

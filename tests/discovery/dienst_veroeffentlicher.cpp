@@ -14,6 +14,7 @@
 //   test_erfolgreich MAC IP KEYS        display order ("stop f0 f1")
 //   weiteres_geraet
 //   test_zurueckgesetzt
+//   test_umgezogen MAC IP KEYS          IP: the device's new address
 //
 // A line "stopp" on stdin, or its end, stops the server, also while it is
 // still starting; then the events posted until then follow, and

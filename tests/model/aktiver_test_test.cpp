@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 using namespace tarvok;
@@ -32,8 +33,44 @@ TEST_F(AktiverTest, WiederholteAnmeldungDesGebundenenGeraetsAendertNichts) {
     modell.test_starten(MAC, "10.0.0.5");
     alle_ereignisse(queue);
     modell.test_starten(MAC, "10.0.0.5");
-    modell.test_starten(MAC, "10.0.0.99"); // new address: the test keeps the first
+    modell.test_starten(MAC, "10.0.0.5");
     EXPECT_TRUE(alle_ereignisse(queue).empty());
+    EXPECT_EQ(modell.aktiver_test_kopie()->ip, "10.0.0.5");
+}
+
+// A new lease mid-test: the test follows its device, progress and all, and
+// only lines from the new address count from then on.
+TEST_F(AktiverTest, GebundenesGeraetMitNeuerAdresseNimmtDenTestMit) {
+    modell.test_starten(MAC, "10.0.0.5");
+    modell.test_auswerten("10.0.0.5", "MTAL3<;>X");
+    alle_ereignisse(queue);
+
+    modell.test_starten(MAC, "10.0.0.99");
+    modell.test_starten(MAC, "10.0.0.99");
+    const auto e = alle_ereignisse(queue);
+    ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::TEST_UMGEZOGEN});
+    EXPECT_EQ(e[0].test->ip, "10.0.0.99");
+    EXPECT_TRUE(e[0].test->stop_ok);
+    EXPECT_EQ(e[0].test->mac, MAC);
+
+    modell.test_auswerten("10.0.0.5", "MTAL3<;>F10");
+    EXPECT_TRUE(alle_ereignisse(queue).empty());
+    modell.test_auswerten("10.0.0.99", "MTAL3<;>F10");
+    const auto weiter = alle_ereignisse(queue);
+    ASSERT_EQ(arten(weiter), std::vector<std::string>{ereignisart::TEST_AKTUALISIERT});
+    EXPECT_TRUE(weiter[0].test->stop_ok);
+    EXPECT_EQ(weiter[0].test->funktionen, std::set<int>{0});
+}
+
+// A kit without an address yet announces itself from 0.0.0.0: nothing can
+// come of it, whoever sends it and whether or not a test is bound.
+TEST_F(AktiverTest, AnmeldungenVonNullAdresseZaehlenNicht) {
+    modell.test_starten(MAC, "0.0.0.0");
+    EXPECT_FALSE(modell.aktiver_test_kopie());
+    modell.test_starten(MAC, "10.0.0.5");
+    modell.test_starten(MAC, "0.0.0.0");
+    modell.test_starten(ANDERE_MAC, "0.0.0.0");
+    EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::TEST_GESTARTET});
     EXPECT_EQ(modell.aktiver_test_kopie()->ip, "10.0.0.5");
 }
 
@@ -42,9 +79,12 @@ TEST_F(AktiverTest, JedesAndereGeraetGibtEinenHinweisUndUebernimmtNichts) {
     alle_ereignisse(queue);
     modell.test_starten(ANDERE_MAC, "10.0.0.6");
     modell.test_starten(ANDERE_MAC, "10.0.0.6");
+    modell.test_starten(ANDERE_MAC, "10.0.0.5"); // even from the bound address
     EXPECT_EQ(arten(alle_ereignisse(queue)),
-              (std::vector<std::string>{ereignisart::WEITERES_GERAET, ereignisart::WEITERES_GERAET}));
+              (std::vector<std::string>{ereignisart::WEITERES_GERAET, ereignisart::WEITERES_GERAET,
+                                        ereignisart::WEITERES_GERAET}));
     EXPECT_EQ(modell.aktiver_test_kopie()->mac, MAC);
+    EXPECT_EQ(modell.aktiver_test_kopie()->ip, "10.0.0.5");
 }
 
 TEST_F(AktiverTest, NachDemZuruecksetzenStartetJedeAnmeldungFrisch) {

@@ -137,8 +137,8 @@ TEST_F(FensterTest, UnbekannteArtUndTestartOhneTestAendernNichts) {
     ASSERT_EQ(labeltext("hinweis_label"), q("Bitte jetzt F0 betätigen."));
 
     senden({.art = "test_pausiert", .test = vollstaendiger_test("AA:BB:CC:DD:EE:09")});
-    for (const char* art :
-         {ereignisart::TEST_GESTARTET, ereignisart::TEST_AKTUALISIERT, ereignisart::TEST_ERFOLGREICH}) {
+    for (const char* art : {ereignisart::TEST_GESTARTET, ereignisart::TEST_AKTUALISIERT, ereignisart::TEST_ERFOLGREICH,
+                            ereignisart::TEST_UMGEZOGEN}) {
         senden({.art = art});
     }
     abwarten();
@@ -379,6 +379,33 @@ TEST_F(FensterTest, ZeilenWaehrendEinerBoxGebenDanachEinenVersuchUndNichtEinenJe
     abwarten();
     EXPECT_EQ(waechter.boxen.size(), 3U);
     EXPECT_EQ(zeilen(csv_inhalt()), 2);
+}
+
+// The kit got a new lease mid-test: the window shows its new address and
+// keeps its marks and step, and the row carries the address it ended at.
+TEST_F(FensterTest, NeueAdresseDesGeraetsWirdAngezeigtUndKommtInsProtokoll) {
+    BoxWaechter waechter;
+    server_->test_starten("AA:BB:CC:DD:EE:01", "10.77.0.2");
+    server_->test_auswerten("10.77.0.2", "MTAL3<;>X");
+    abwarten();
+    const QString schritt = labeltext("hinweis_label");
+    server_->test_starten("AA:BB:CC:DD:EE:01", "10.77.0.9");
+    abwarten();
+    EXPECT_EQ(labeltext("ip_label"), q("10.77.0.9"));
+    EXPECT_EQ(labeltext("mac_label"), q("AA:BB:CC:DD:EE:01"));
+    EXPECT_EQ(marke("stop"), q("✓"));
+    EXPECT_EQ(marke("f0"), q("○"));
+    EXPECT_EQ(labeltext("hinweis_label"), schritt);
+
+    for (const char* aktion : {"F10", "F11", "F12", "F13", "F14", "F18", "F112", "F116", "R0", "R1", "V126", "V0"}) {
+        server_->test_auswerten("10.77.0.9", std::string("MTAL3<;>") + aktion);
+    }
+    for (int n = 0; n <= 27; ++n) {
+        server_->test_auswerten("10.77.0.9", "MTAL3<;>F0" + std::to_string(n));
+    }
+    abwarten();
+    ASSERT_EQ(waechter.boxen.size(), 1U);
+    EXPECT_THAT(letzte_zeile(csv_inhalt()), ::testing::StartsWith(";AA:BB:CC:DD:EE:01;10.77.0.9;"));
 }
 
 TEST_F(FensterTest, NeuerTestVerwirftDenTestBeimServerUndSetztAllesZurueck) {
