@@ -14,4 +14,6 @@ Zeitueberschreitung::Zeitueberschreitung() : NetzFehler(0, "timed out") {}
 
 Ueberlastung::Ueberlastung(int code) : NetzFehler(NetzFehler::aus_code(code)) {}
 
+AdresseBelegt::AdresseBelegt(int code) : NetzFehler(NetzFehler::aus_code(code)) {}
+
 } // namespace tarvok

@@ -36,4 +36,13 @@ public:
     explicit Ueberlastung(int code);
 };
 
+// Another socket holds the address and port a bind asked for (EADDRINUSE;
+// WSAEADDRINUSE or WSAEACCES, see os::adresse_belegt). Kept apart because
+// for a server's own port that is most often the same program, started a
+// second time.
+class AdresseBelegt : public NetzFehler {
+public:
+    explicit AdresseBelegt(int code);
+};
+
 } // namespace tarvok

@@ -50,6 +50,8 @@ bool unterbrochen(int code);
 bool annahme_verpasst(int code);
 // The system is out of descriptors, buffers or memory for the moment.
 bool ressourcen_knapp(int code);
+// bind() found the address and port in use by another socket.
+bool adresse_belegt(int code);
 
 void schliessen(Handle h) noexcept;
 // Returns 0, or -1 with the reason in letzter_fehler().

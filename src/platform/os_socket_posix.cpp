@@ -39,6 +39,8 @@ bool ressourcen_knapp(int code) {
     return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
 }
 
+bool adresse_belegt(int code) { return code == EADDRINUSE; }
+
 void schliessen(Handle h) noexcept { ::close(h); }
 
 int nicht_blockierend_machen(Handle h) {

@@ -40,6 +40,11 @@ bool ressourcen_knapp(int code) {
     return code == WSAEMFILE || code == WSAENOBUFS || code == WSA_NOT_ENOUGH_MEMORY;
 }
 
+// A port held with SO_EXCLUSIVEADDRUSE, as ours are, refuses another
+// exclusive bind with WSAEADDRINUSE by Microsoft's table, and with WSAEACCES
+// under wine; a bind with SO_REUSEADDR gets WSAEACCES everywhere.
+bool adresse_belegt(int code) { return code == WSAEADDRINUSE || code == WSAEACCES; }
+
 void schliessen(Handle h) noexcept { ::closesocket(h); }
 
 int nicht_blockierend_machen(Handle h) {

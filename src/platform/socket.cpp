@@ -101,7 +101,14 @@ void Socket::broadcast_erlauben() { pruefen(os::option_setzen(roh(handle_), SOL_
 
 void Socket::binden(const Endpunkt& adresse) {
     const sockaddr_in a = sockaddr_aus(adresse);
-    pruefen(::bind(roh(handle_), reinterpret_cast<const sockaddr*>(&a), sizeof a));
+    if (::bind(roh(handle_), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+        return;
+    }
+    const int code = os::letzter_fehler();
+    if (os::adresse_belegt(code)) {
+        throw AdresseBelegt(code);
+    }
+    throw NetzFehler::aus_code(code);
 }
 
 void Socket::lauschen(int warteschlange) { pruefen(::listen(roh(handle_), warteschlange)); }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <string>
 
 namespace tarvok {
 
@@ -24,7 +26,15 @@ void TARVOKSelbsttestServer::tcp_server_starten() {
         return;
     }
     s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
-    s->binden(Endpunkt{std::string(HOST), WITHROTTLE_PORT});
+    try {
+        s->binden(Endpunkt{std::string(HOST), WITHROTTLE_PORT});
+    } catch (const AdresseBelegt& fehler) {
+        // Started twice, the program finds its own port taken; the system's
+        // text alone ("Address already in use") does not say that.
+        throw std::runtime_error("Der WiThrottle-Port " + std::to_string(WITHROTTLE_PORT) +
+                                 " ist schon belegt, wahrscheinlich von einem TARVOK-Selbsttest, der bereits läuft.\n\n" +
+                                 fehler.what());
+    }
     s->lauschen(WARTESCHLANGE);
     s->zeitlimit_setzen(ZEITLIMIT);
 }

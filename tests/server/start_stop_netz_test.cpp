@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 
 using namespace std::chrono;
@@ -13,7 +14,12 @@ using namespace tarvok;
 
 namespace {
 
-TEST(ServerStart, BelegterWiThrottlePortMeldetDenSystemtextUndKeinBereit) {
+const std::string ZWEITE_KOPIE =
+    "Der WiThrottle-Port 12090 ist schon belegt, wahrscheinlich von einem TARVOK-Selbsttest, der bereits läuft.\n\n";
+
+// Another program on the port, and the usual case: the program started a
+// second time, whose server holds the port as ours does.
+TEST(ServerStart, BelegterWiThrottlePortErklaertSichMitDemSystemtextUndKeinBereit) {
     Socket belegt = Socket::tcp();
     belegt.binden({"0.0.0.0", WITHROTTLE_PORT});
     belegt.lauschen(1);
@@ -24,10 +30,23 @@ TEST(ServerStart, BelegterWiThrottlePortMeldetDenSystemtextUndKeinBereit) {
     const auto e = alle_ereignisse(queue);
     ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::SERVER_FEHLER});
 #ifdef _WIN32
-    EXPECT_TRUE(e[0].fehler.starts_with("[WinError ")) << e[0].fehler;
+    EXPECT_TRUE(e[0].fehler.starts_with(ZWEITE_KOPIE + "[WinError 10048] ")) << e[0].fehler;
 #else
-    EXPECT_EQ(e[0].fehler, "[Errno 98] Address already in use");
+    EXPECT_EQ(e[0].fehler, ZWEITE_KOPIE + "[Errno 98] Address already in use");
 #endif
+}
+
+TEST(ServerStart, ZweiteKopieErklaertSich) {
+    EreignisQueue erste_queue;
+    TARVOKSelbsttestServer erste(erste_queue, {.server_ip = testnetz::PC_IP});
+    erste.tcp_server_starten();
+    EreignisQueue queue;
+    TARVOKSelbsttestServer zweite(queue, {.server_ip = testnetz::PC_IP});
+    zweite.starten();
+    const auto e = alle_ereignisse(queue);
+    ASSERT_EQ(arten(e), std::vector<std::string>{"server_fehler"});
+    EXPECT_TRUE(e[0].fehler.starts_with(ZWEITE_KOPIE)) << e[0].fehler;
+    erste.stoppen();
 }
 
 TEST(ServerStart, UngueltigeFesteAdresseMeldetIhrenText) {
