@@ -9,7 +9,11 @@ namespace tarvok {
 std::string rechnername();
 
 // The IPv4 stream addresses that name resolves to, as dotted text, in the
-// resolver's order; throws NetzFehler when the look-up fails.
+// resolver's order; throws NetzFehler when the look-up fails. It may wait
+// for seconds when the name service does not answer.
 std::vector<std::string> ipv4_adressen_von(const std::string& name);
+
+// Those of the computer's own host name.
+std::vector<std::string> eigene_namensadressen();
 
 } // namespace tarvok

@@ -1,6 +1,5 @@
 #include "server/adresswahl.hpp"
 
-#include "platform/rechnername.hpp"
 #include "platform/socket.hpp"
 
 #include <algorithm>
@@ -83,10 +82,10 @@ bool ist_private_ipv4(std::string_view ip) {
     return wert >= 16 && wert <= 31;
 }
 
-std::vector<std::string> lokale_ipv4_adressen() {
+std::vector<std::string> lokale_ipv4_adressen(const Namensaufloesung& namensadressen) {
     std::vector<std::string> gefunden;
     try {
-        gefunden = ipv4_adressen_von(rechnername());
+        gefunden = namensadressen();
     } catch (const NetzFehler&) {
         // no name or no resolution: this source adds nothing
     }
@@ -122,10 +121,10 @@ std::string adresse_waehlen(const std::vector<std::string>& adressen) {
     return adressen.front();
 }
 
-std::string server_ip_ermitteln(std::string_view einstellung) {
+std::string server_ip_ermitteln(std::string_view einstellung, const Namensaufloesung& namensadressen) {
     const std::string_view fest = leerraum_abschneiden(einstellung);
     if (fest.empty()) {
-        return adresse_waehlen(lokale_ipv4_adressen());
+        return adresse_waehlen(lokale_ipv4_adressen(namensadressen));
     }
     if (!ipv4_klassisch_lesen(fest)) {
         throw std::runtime_error("Die eingetragene SERVER_IP '" + std::string(fest) + "' ist ungültig.");

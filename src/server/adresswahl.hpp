@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +12,14 @@ namespace tarvok {
 // 10.x, 192.168.x and 172.16.x to 172.31.x, judged on the text.
 bool ist_private_ipv4(std::string_view ip);
 
+// The addresses the computer's own host name resolves to; throws NetzFehler
+// when there is no name or no resolution.
+using Namensaufloesung = std::function<std::vector<std::string>()>;
+
 // The computer's own IPv4 addresses from the host-name look-up and the
 // route probe, without loopback and link-local, each once, sorted as text.
-std::vector<std::string> lokale_ipv4_adressen();
+// A failed look-up adds nothing.
+std::vector<std::string> lokale_ipv4_adressen(const Namensaufloesung& namensadressen);
 
 // The part of that which needs no network: from the addresses found, in any
 // order and with repeats, those that are usable, each once, sorted as text.
@@ -25,7 +31,7 @@ std::string adresse_waehlen(const std::vector<std::string>& adressen);
 
 // The configured address if einstellung is not blank (checked, returned as
 // typed but trimmed), otherwise the automatic choice.
-std::string server_ip_ermitteln(std::string_view einstellung);
+std::string server_ip_ermitteln(std::string_view einstellung, const Namensaufloesung& namensadressen);
 
 // The classic inet_aton notation: one to four parts separated by dots, each
 // decimal, octal (leading 0) or hexadecimal (0x); the last part fills the

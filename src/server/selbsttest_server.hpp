@@ -3,9 +3,11 @@
 #include "discovery/dienst_beschreibung.hpp"
 #include "model/konfiguration.hpp"
 #include "model/selbsttest_modell.hpp"
+#include "platform/rechnername.hpp"
 #include "platform/socket.hpp"
 #include "platform/stop_signal.hpp"
 #include "platform/thread_gruppe.hpp"
+#include "server/adresswahl.hpp"
 
 #include <chrono>
 #include <memory>
@@ -22,6 +24,9 @@ class MdnsResponder;
 struct ServerOptionen {
     Uhr uhr = monotone_sekunden;
     std::string server_ip = std::string(SERVER_IP);
+    // Runs on a thread of its own (bis_zum_stop_ausfuehren), so it must
+    // capture nothing it does not own.
+    Namensaufloesung namensadressen = eigene_namensadressen;
 };
 
 // The one server object: WiThrottle listener and connections, the
@@ -31,7 +36,10 @@ struct ServerOptionen {
 // loop, the announcement listener and one thread per connection run in
 // `threads`. stoppen() wakes and releases everything without waiting; the
 // destructor then joins the threads, which end within about a second, so
-// nothing outlives the object.
+// nothing outlives the object. The one exception is the host-name look-up
+// of the start, which may hang for seconds on a name service: it runs on a
+// detached thread that the start stops waiting for at the stop, and that
+// touches only what it owns (bis_zum_stop_ausfuehren).
 //
 // Sockets: each is held by shared_ptr, by its member slot (or
 // client_sockets) and by the thread that uses it. The stop shuts sockets

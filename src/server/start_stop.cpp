@@ -1,11 +1,22 @@
 #include "server/adresswahl.hpp"
 #include "server/selbsttest_server.hpp"
 
+#include "platform/bis_zum_stop.hpp"
+
 namespace tarvok {
 
 void TARVOKSelbsttestServer::starten() {
+    // The host-name look-up may wait for seconds on a name service that
+    // does not answer; the stop, and with it the end of the program, must
+    // not wait with it. Given up, it adds nothing, and the start ends below.
+    const Namensaufloesung bis_zum_stop = [this] {
+        return bis_zum_stop_ausfuehren(optionen.namensadressen, stop_event).value_or(std::vector<std::string>{});
+    };
     try {
-        pc_ip = server_ip_ermitteln(optionen.server_ip);
+        pc_ip = server_ip_ermitteln(optionen.server_ip, bis_zum_stop);
+        if (stop_event.gesetzt()) {
+            return;
+        }
         tcp_server_starten();
         zeroconf_starten();
         if (stop_event.gesetzt()) {
@@ -15,7 +26,11 @@ void TARVOKSelbsttestServer::starten() {
         threads.starten([this] { tcp_accept_loop(); });
         ereignis({.art = ereignisart::SERVER_BEREIT, .ip = *pc_ip, .tcp_port = WITHROTTLE_PORT, .udp_port = UDP_PORT});
     } catch (const std::exception& fehler) {
-        ereignis({.art = ereignisart::SERVER_FEHLER, .fehler = fehler.what()});
+        // After the stop nobody is left to read it; the failure may just be
+        // the stop's own doing (a look-up given up, a socket shut).
+        if (!stop_event.gesetzt()) {
+            ereignis({.art = ereignisart::SERVER_FEHLER, .fehler = fehler.what()});
+        }
     }
 }
 

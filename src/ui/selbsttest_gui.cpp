@@ -53,8 +53,9 @@ TARVOKSelbsttestGUI::~TARVOKSelbsttestGUI() {
         beendet_ = true;
         server->stoppen();
     }
-    // starten() returns soon after the stop, since every step checks it or
-    // fails on a released socket.
+    // starten() returns soon after the stop, since every step checks it,
+    // fails on a released socket or, like the host-name look-up, is no
+    // longer waited for.
     server_thread.join();
     if (root) {
         root->removeEventFilter(this);

@@ -59,15 +59,21 @@ TEST(AdresseWaehlen, OhneVerwendbareAdresseDerHinweis) {
     }
 }
 
+// A configured address needs no look-up of the host name.
+Liste nicht_nachschlagen() {
+    ADD_FAILURE() << "the host name was looked up";
+    return {};
+}
+
 TEST(ServerIpErmitteln, EingetrageneAdresseGetrimmtUndWieGeschrieben) {
-    EXPECT_EQ(server_ip_ermitteln("  192.168.1.50 \t"), "192.168.1.50");
-    EXPECT_EQ(server_ip_ermitteln(" 10.1 "), "10.1");
+    EXPECT_EQ(server_ip_ermitteln("  192.168.1.50 \t", nicht_nachschlagen), "192.168.1.50");
+    EXPECT_EQ(server_ip_ermitteln(" 10.1 ", nicht_nachschlagen), "10.1");
 }
 
 TEST(ServerIpErmitteln, UngueltigeEintragungNenntDenGetrimmtenWert) {
     for (const char* eintrag : {" 10.0.0.256 ", "abc", "1.2.3.4.5", "10.0.0.1 x", "0x", "1..2"}) {
         try {
-            server_ip_ermitteln(eintrag);
+            server_ip_ermitteln(eintrag, nicht_nachschlagen);
             FAIL() << eintrag;
         } catch (const std::runtime_error& f) {
             std::string getrimmt(eintrag);

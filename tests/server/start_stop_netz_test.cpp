@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,6 +48,49 @@ TEST(ServerStart, ZweiteKopieErklaertSich) {
     ASSERT_EQ(arten(e), std::vector<std::string>{"server_fehler"});
     EXPECT_TRUE(e[0].fehler.starts_with(ZWEITE_KOPIE)) << e[0].fehler;
     erste.stoppen();
+}
+
+// A name service that does not answer holds the host-name look-up for
+// seconds. The stop must not wait for it: the start ends at once with
+// nothing posted, and the look-up, when it comes back long after the server
+// is gone, touches nothing of it (the sanitizer builds watch that).
+TEST(ServerStart, StopWaehrendHaengenderNamensaufloesungEndetDenStartSofort) {
+    auto schranke = std::make_shared<StopSignal>();
+    auto zu_ende = std::make_shared<StopSignal>();
+    auto gefragt = std::make_shared<std::atomic<bool>>(false);
+    ServerOptionen optionen;
+    optionen.namensadressen = [schranke, zu_ende, gefragt] {
+        *gefragt = true;
+        schranke->warten(std::chrono::hours(1));
+        zu_ende->setzen();
+        return std::vector<std::string>{testnetz::PC_IP};
+    };
+    EreignisQueue queue;
+    auto server = std::make_unique<TARVOKSelbsttestServer>(queue, optionen);
+    std::atomic<bool> gestartet{false};
+    std::thread start([&] {
+        server->starten();
+        gestartet = true;
+    });
+    for (int i = 0; i < 500 && !*gefragt; ++i) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    ASSERT_TRUE(*gefragt);
+    server->stoppen();
+    // Far longer than the start needs; without the fix it waits for as
+    // long as the look-up hangs.
+    for (int i = 0; i < 500 && !gestartet; ++i) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_TRUE(gestartet) << "the start still waits for the look-up";
+    if (!gestartet) {
+        schranke->setzen();
+    }
+    start.join();
+    server.reset();
+    EXPECT_TRUE(alle_ereignisse(queue).empty());
+    schranke->setzen();
+    zu_ende->warten(std::chrono::hours(1));
 }
 
 TEST(ServerStart, UngueltigeFesteAdresseMeldetIhrenText) {
