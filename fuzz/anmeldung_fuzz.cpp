@@ -1,5 +1,6 @@
 // An announcement datagram through decoding, MAC search and product word.
-// A MAC that is found is always six upper-case pairs, and decoding is
+// A MAC that is found is always six upper-case pairs, a datagram counts as
+// one without a MAC exactly when the search finds none, and decoding is
 // idempotent (its output is valid UTF-8).
 
 #include "discovery/anmeldung.hpp"
@@ -38,9 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     const std::string_view roh(reinterpret_cast<const char*>(daten), groesse);
     const std::string text = utf8_dekodieren(roh);
     pruefen(utf8_dekodieren(text) == text);
-    if (const auto mac = anmeldung_auswerten(roh)) {
-        pruefen(ist_mac(*mac));
-        pruefen(mac_aus_text(text) == mac);
+    const Anmeldung anmeldung = anmeldung_auswerten(roh);
+    if (anmeldung.art == Anmeldung::Art::ohne_mac) {
+        pruefen(anmeldung.mac.empty() && !mac_aus_text(text));
+    } else {
+        pruefen(ist_mac(anmeldung.mac));
+        pruefen(mac_aus_text(text) == anmeldung.mac);
     }
     return 0;
 }

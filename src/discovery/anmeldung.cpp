@@ -46,14 +46,15 @@ bool nennt_produkt(std::string_view text) {
 
 } // namespace
 
-std::optional<std::string> anmeldung_auswerten(std::string_view datagramm) {
+Anmeldung anmeldung_auswerten(std::string_view datagramm) {
     // Trimming the text would change nothing: neither test is anchored.
     const std::string text = utf8_dekodieren(datagramm);
     auto mac = mac_aus_text(text);
-    if (!mac || !nennt_produkt(text)) {
-        return std::nullopt;
+    if (!mac) {
+        return {};
     }
-    return mac;
+    const auto art = nennt_produkt(text) ? Anmeldung::Art::gueltig : Anmeldung::Art::ohne_produktwort;
+    return {art, std::move(*mac)};
 }
 
 } // namespace tarvok

@@ -12,8 +12,18 @@ namespace tarvok {
 // right after the last one means it is part of a longer word, not a MAC.
 std::optional<std::string> mac_aus_text(std::string_view text);
 
-// A kit's announcement datagram: the MAC it carries if it also names the
-// product ("TARVOK", any letter case); otherwise nothing.
-std::optional<std::string> anmeldung_auswerten(std::string_view datagramm);
+// What a datagram on the announcement port is. The MAC address is looked
+// for first, so a text with neither counts as one without a MAC.
+struct Anmeldung {
+    enum class Art { gueltig, ohne_mac, ohne_produktwort };
+    Art art = Art::ohne_mac;
+    std::string mac{}; // set unless ohne_mac
+
+    bool operator==(const Anmeldung&) const = default;
+};
+
+// A kit's announcement datagram is valid when it carries a MAC address and
+// names the product ("TARVOK", any letter case).
+Anmeldung anmeldung_auswerten(std::string_view datagramm);
 
 } // namespace tarvok

@@ -81,10 +81,25 @@ void MdnsAblauf::proben_beginnen(Zeit ab) {
     bekannt_gemacht_ = false;
 }
 
-void MdnsAblauf::paket_empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender, Zeit jetzt) {
-    if (const auto n = mdns_nachricht_lesen(daten)) {
-        nachricht_empfangen(*n, absender, jetzt);
+bool MdnsAblauf::paket_empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender, Zeit jetzt) {
+    const auto n = mdns_nachricht_lesen(daten);
+    if (!n) {
+        return false;
     }
+    // Asked before handling it: a conflict in it may rename the instance.
+    const bool fuer_uns = fragt_nach_dienst(*n);
+    nachricht_empfangen(*n, absender, jetzt);
+    return fuer_uns;
+}
+
+bool MdnsAblauf::fragt_nach_dienst(const MdnsNachricht& n) const {
+    if (n.ist_antwort() || n.opcode() != 0 || !n.autoritaet.empty()) {
+        return false;
+    }
+    const DnsName instanz = instanz_name(namen_, label_);
+    return std::ranges::any_of(n.fragen, [&](const MdnsFrage& f) {
+        return namen_gleich(f.name, namen_.typ) || namen_gleich(f.name, instanz);
+    });
 }
 
 void MdnsAblauf::nachricht_empfangen(const MdnsNachricht& n, const Endpunkt& absender, Zeit jetzt) {

@@ -50,9 +50,14 @@ public:
     // Throws std::invalid_argument for names that do not fit DNS.
     MdnsAblauf(const DienstBeschreibung& dienst, Zeit jetzt, std::uint32_t zufall_saat);
 
-    // One received datagram; malformed ones are dropped.
-    void paket_empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender, Zeit jetzt);
+    // One received datagram; malformed ones are dropped. True if it was a
+    // query that asks for our service (fragt_nach_dienst).
+    bool paket_empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender, Zeit jetzt);
     void nachricht_empfangen(const MdnsNachricht& nachricht, const Endpunkt& absender, Zeit jetzt);
+
+    // A query (not a probe, which claims a name rather than looking for
+    // one) with a question for our service type or current instance name.
+    bool fragt_nach_dienst(const MdnsNachricht& nachricht) const;
 
     // Everything due at jetzt, in sending order.
     std::vector<Sendung> faellige_sendungen(Zeit jetzt);

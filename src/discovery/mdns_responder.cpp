@@ -34,6 +34,8 @@ std::uint32_t zufalls_saat() {
 } // namespace
 
 struct MdnsResponder::Innen {
+    MdnsBeobachter* beobachter = nullptr; // set once, before the thread starts
+
     // Used by the constructor and dienst_registrieren before the thread
     // starts, then by the thread alone; schliessen() may call beenden().
     Socket socket;
@@ -52,12 +54,14 @@ struct MdnsResponder::Innen {
     bool abgemeldet = false;
 
     void laufen();
+    void empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender);
     void senden(const std::vector<Sendung>& sendungen);
     bool vom_link(const Endpunkt& absender) const;
     std::chrono::milliseconds wartezeit(Takt::time_point jetzt) const;
 };
 
-MdnsResponder::MdnsResponder() : innen_(std::make_unique<Innen>()) {
+MdnsResponder::MdnsResponder(MdnsBeobachter* beobachter) : innen_(std::make_unique<Innen>()) {
+    innen_->beobachter = beobachter;
     Socket& s = innen_->socket = Socket::udp();
     s.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
     s.binden({"0.0.0.0", MDNS_PORT});
@@ -66,18 +70,21 @@ MdnsResponder::MdnsResponder() : innen_(std::make_unique<Innen>()) {
     // Browsers on this computer hear us through the loop.
     s.multicast_schleife_setzen(true);
     innen_->netze = ipv4_multicast_schnittstellen();
-    bool beigetreten = false;
+    std::vector<std::string> beigetreten;
     for (const auto& netz : innen_->netze) {
         try {
             s.multicast_beitreten(MDNS_GRUPPE, ipv4_als_text(netz.adresse));
-            beigetreten = true;
+            beigetreten.push_back(ipv4_als_text(netz.adresse));
         } catch (const NetzFehler&) {
             // A second address of an interface already joined, or one that
             // went away meanwhile: the others still serve.
         }
     }
-    if (!beigetreten) {
+    if (beigetreten.empty()) {
         s.multicast_beitreten(MDNS_GRUPPE, "0.0.0.0"); // the system's choice
+    }
+    if (beobachter != nullptr) {
+        beobachter->schnittstellen_gewaehlt(beigetreten);
     }
 }
 
@@ -93,6 +100,9 @@ void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst) {
     i.socket.multicast_schnittstelle_setzen(ipv4_als_text(dienst.adresse));
     i.ablauf = std::move(ablauf);
     i.dienst = dienst;
+    if (i.beobachter != nullptr) {
+        i.beobachter->dienstname_gewaehlt(i.ablauf->instanz_label());
+    }
     // The thread waits for our lock before it looks at anything.
     i.thread = std::thread([&i] { i.laufen(); });
     i.laeuft = true;
@@ -163,8 +173,7 @@ void MdnsResponder::Innen::laufen() {
             continue;
         }
         if (laenge && vom_link(absender)) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(puffer.data());
-            ablauf->paket_empfangen({bytes, *laenge}, absender, Takt::now());
+            empfangen({reinterpret_cast<const std::uint8_t*>(puffer.data()), *laenge}, absender);
         }
     }
     {
@@ -172,6 +181,20 @@ void MdnsResponder::Innen::laufen() {
         laeuft = false;
     }
     wecker.notify_all();
+}
+
+void MdnsResponder::Innen::empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender) {
+    const std::string label_vorher = ablauf->instanz_label();
+    const bool fuer_uns = ablauf->paket_empfangen(daten, absender, Takt::now());
+    if (beobachter == nullptr) {
+        return;
+    }
+    if (fuer_uns) {
+        beobachter->dnssd_anfrage(absender.ip);
+    }
+    if (ablauf->instanz_label() != label_vorher) {
+        beobachter->dienstname_gewaehlt(ablauf->instanz_label());
+    }
 }
 
 std::chrono::milliseconds MdnsResponder::Innen::wartezeit(Takt::time_point jetzt) const {
@@ -193,7 +216,11 @@ void MdnsResponder::Innen::senden(const std::vector<Sendung>& sendungen) {
             socket.senden_an({reinterpret_cast<const char*>(s.daten.data()), s.daten.size()},
                              s.ziel.value_or(Endpunkt{MDNS_GRUPPE, MDNS_PORT}));
         } catch (const NetzFehler&) {
-            // A lost datagram; mDNS repeats what matters.
+            continue; // a lost datagram; mDNS repeats what matters
+        }
+        // The header's flags start at byte 2; probes are queries.
+        if (beobachter != nullptr && s.daten.size() > 2 && (s.daten[2] & (DNS_FLAG_ANTWORT >> 8)) != 0) {
+            beobachter->dnssd_antwort();
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/dienst_beschreibung.hpp"
+#include "discovery/mdns_beobachter.hpp"
 
 #include <memory>
 
@@ -18,11 +19,13 @@ namespace tarvok {
 // the protocol state (MdnsAblauf). The other calls only hand it requests
 // under a lock; schliessen() shuts the socket down, which wakes the thread
 // at once where the system allows it (otherwise within 100 ms), and joins it.
+// The beobachter, if given, hears from that thread (and from the
+// constructor) and must outlive the responder.
 class MdnsResponder {
 public:
     // Opens UDP 5353 and joins 224.0.0.251 on the interfaces; throws
     // NetzFehler.
-    MdnsResponder();
+    explicit MdnsResponder(MdnsBeobachter* beobachter = nullptr);
     ~MdnsResponder();
     MdnsResponder(const MdnsResponder&) = delete;
     MdnsResponder& operator=(const MdnsResponder&) = delete;

@@ -32,6 +32,7 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
     }
     std::vector<char> puffer(GROESSTES_DATAGRAMM);
     while (!stop_event.gesetzt()) {
+        beobachter.melden_wenn_faellig();
         Endpunkt absender;
         std::optional<std::size_t> laenge;
         try {
@@ -42,9 +43,13 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         if (!laenge) {
             continue;
         }
-        if (const auto mac = anmeldung_auswerten({puffer.data(), *laenge})) {
-            test_starten(*mac, absender.ip);
+        const Anmeldung anmeldung = anmeldung_auswerten({puffer.data(), *laenge});
+        if (anmeldung.art == Anmeldung::Art::gueltig) {
+            // First, so that the announcement that binds a device counts
+            // in its test's stretch of time.
+            test_starten(anmeldung.mac, absender.ip);
         }
+        beobachter.datagramm(absender.ip, anmeldung.art);
     }
 }
 

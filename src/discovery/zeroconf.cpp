@@ -19,7 +19,7 @@ void TARVOKSelbsttestServer::zeroconf_starten() {
         .port = WITHROTTLE_PORT,
         .eigenschaften = {{"version", "2.0"}, {"description", std::string(SERVER_DESCRIPTION)}},
     };
-    zeroconf = std::make_unique<MdnsResponder>();
+    zeroconf = std::make_unique<MdnsResponder>(&beobachter);
     zeroconf->dienst_registrieren(*zeroconf_info);
 }
 

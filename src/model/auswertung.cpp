@@ -18,14 +18,14 @@ bool ist_reset_funktion(std::uint64_t nummer) { return nummer < RESET_FUNKTIONEN
 
 } // namespace
 
-void SelbsttestModell::test_auswerten(const std::string& client_ip, const std::string& zeile) {
+bool SelbsttestModell::test_auswerten(const std::string& client_ip, const std::string& zeile) {
     const std::lock_guard lock(test_sperre);
     if (!aktiver_test || client_ip != aktiver_test->ip) {
-        return;
+        return false;
     }
     const auto zerlegt = throttle_aktion_zerlegen(zeile);
     if (!zerlegt) {
-        return;
+        return true;
     }
     TARVOKTest& t = *aktiver_test;
     const std::string& aktion = zerlegt->aktion;
@@ -49,6 +49,7 @@ void SelbsttestModell::test_auswerten(const std::string& client_ip, const std::s
     if (abgeschlossen) {
         ereignis({.art = ereignisart::TEST_ERFOLGREICH, .test = t});
     }
+    return true;
 }
 
 bool SelbsttestModell::stop_auswerten(TARVOKTest& t, const std::string& aktion) {

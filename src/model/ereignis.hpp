@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/beobachtungen.hpp"
 #include "model/tarvok_test.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +20,8 @@ inline constexpr char TEST_AKTUALISIERT[] = "test_aktualisiert";     // test
 inline constexpr char TEST_ERFOLGREICH[] = "test_erfolgreich";       // test
 inline constexpr char TEST_ZURUECKGESETZT[] = "test_zurueckgesetzt"; // -
 inline constexpr char TEST_UMGEZOGEN[] = "test_umgezogen";           // test, at its device's new address
+// What the server saw of the network; at most about once a second.
+inline constexpr char BEOBACHTUNGEN[] = "beobachtungen"; // beobachtungen
 } // namespace ereignisart
 
 // What the background threads tell the window. art is one of the kinds
@@ -29,6 +33,9 @@ struct Ereignis {
     int tcp_port = 0;
     int udp_port = 0;
     std::string fehler{};
+    // Shared, as it is never changed once posted: the record is large and
+    // would otherwise make every event in the queue large.
+    std::shared_ptr<const Beobachtungen> beobachtungen{};
 };
 
 } // namespace tarvok

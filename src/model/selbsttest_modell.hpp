@@ -18,6 +18,9 @@ namespace tarvok {
 class SelbsttestModell {
 public:
     explicit SelbsttestModell(EreignisQueue& queue, Uhr uhr = monotone_sekunden);
+    virtual ~SelbsttestModell() = default;
+    SelbsttestModell(const SelbsttestModell&) = delete;
+    SelbsttestModell& operator=(const SelbsttestModell&) = delete;
 
     // Appends an event to the queue; never blocks, callable from any thread.
     void ereignis(Ereignis e);
@@ -27,14 +30,20 @@ public:
     void test_starten(const std::string& mac, const std::string& ip);
     // The operator asked for a new test.
     void test_zuruecksetzen();
-    // One trimmed line from the TCP peer client_ip.
-    void test_auswerten(const std::string& client_ip, const std::string& zeile);
+    // One trimmed line from the TCP peer client_ip; true if client_ip is
+    // the bound device's address.
+    bool test_auswerten(const std::string& client_ip, const std::string& zeile);
     // A loco acquisition from client_ip: the confirmation reports forward,
     // so that is the bound device's reference direction.
     void start_richtung_bestaetigen(const std::string& client_ip);
 
     // A copy of the active test, taken under test_sperre.
     std::optional<TARVOKTest> aktiver_test_kopie();
+
+protected:
+    // A new test was bound, or the active one discarded; called with
+    // test_sperre released.
+    virtual void testabschnitt_beginnt() {}
 
 private:
     // Each returns whether it changed the record; called under test_sperre.

@@ -19,18 +19,18 @@ void TARVOKSelbsttestServer::initialisierung_senden(Socket& client) {
     }
 }
 
-void TARVOKSelbsttestServer::zeile_verarbeiten(Socket& client, const std::string& client_ip, std::string_view zeile) {
+bool TARVOKSelbsttestServer::zeile_verarbeiten(Socket& client, const std::string& client_ip, std::string_view zeile) {
     constexpr std::string_view abschneiden("\r\n\0 ", 4);
     const auto anfang = zeile.find_first_not_of(abschneiden);
     if (anfang == std::string_view::npos) {
-        return;
+        return false;
     }
     const std::string getrimmt(zeile.substr(anfang, zeile.find_last_not_of(abschneiden) - anfang + 1));
     if (getrimmt.front() == '*') {
-        return; // heartbeat; the server does not check it
+        return false; // heartbeat; the server does not check it
     }
-    test_auswerten(client_ip, getrimmt);
-    anfragen_beantworten(client, client_ip, getrimmt);
+    const bool vom_geraet = test_auswerten(client_ip, getrimmt);
+    return anfragen_beantworten(client, client_ip, getrimmt) && !vom_geraet;
 }
 
 bool TARVOKSelbsttestServer::lokuebernahme_bestaetigen(Socket& client, const std::string& client_ip,
@@ -40,24 +40,26 @@ bool TARVOKSelbsttestServer::lokuebernahme_bestaetigen(Socket& client, const std
         return false;
     }
     start_richtung_bestaetigen(client_ip);
+    beobachter.uebernahme();
     for (const auto& antwort : uebernahme_bestaetigung(*lok)) {
         senden(client, antwort);
     }
     return true;
 }
 
-void TARVOKSelbsttestServer::anfragen_beantworten(Socket& client, const std::string& client_ip,
+bool TARVOKSelbsttestServer::anfragen_beantworten(Socket& client, const std::string& client_ip,
                                                   const std::string& zeile) {
     if (lokuebernahme_bestaetigen(client, client_ip, zeile)) {
-        return;
+        return false;
     }
     const auto aktion = throttle_aktion_zerlegen(zeile);
     if (!aktion) {
-        return;
+        return false;
     }
     if (const auto antwort = anfrage_antwort(aktion->throttle_id, aktion->lok_id, aktion->aktion)) {
         senden(client, *antwort);
     }
+    return true;
 }
 
 } // namespace tarvok

@@ -5,12 +5,14 @@
 namespace tarvok {
 
 TARVOKSelbsttestServer::TARVOKSelbsttestServer(EreignisQueue& queue, ServerOptionen optionen_)
-    : SelbsttestModell(queue, optionen_.uhr), optionen(std::move(optionen_)) {}
+    : SelbsttestModell(queue, optionen_.uhr), optionen(std::move(optionen_)), beobachter(queue, optionen.uhr) {}
 
 TARVOKSelbsttestServer::~TARVOKSelbsttestServer() {
     TARVOKSelbsttestServer::stoppen();
     threads.alle_verbinden();
 }
+
+void TARVOKSelbsttestServer::testabschnitt_beginnt() { beobachter.neuer_testabschnitt(); }
 
 bool TARVOKSelbsttestServer::socket_einsetzen(std::shared_ptr<Socket>& platz, std::shared_ptr<Socket> s) {
     const std::lock_guard lock(socket_sperre);

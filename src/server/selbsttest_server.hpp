@@ -8,6 +8,7 @@
 #include "platform/stop_signal.hpp"
 #include "platform/thread_gruppe.hpp"
 #include "server/adresswahl.hpp"
+#include "server/beobachter.hpp"
 
 #include <chrono>
 #include <memory>
@@ -46,6 +47,9 @@ struct ServerOptionen {
 // down and drops its references; the handle is closed when the last user
 // lets go, so no thread ever touches a released socket.
 //
+// What the server sees of the network is counted by `beobachter`, which
+// the accept loop and the announcement listener hand on to the window.
+//
 // Each group below names the file that defines it; the active test and its
 // evaluation come from SelbsttestModell (src/model).
 class TARVOKSelbsttestServer : public SelbsttestModell {
@@ -65,9 +69,12 @@ public:
     // WiThrottle dialogue: dialog.cpp.
     void senden(Socket& client, std::string_view text);
     void initialisierung_senden(Socket& client);
-    void zeile_verarbeiten(Socket& client, const std::string& client_ip, std::string_view zeile);
+    // True if the line was an action line from an address that is not the
+    // bound device's: the caller counts those, a chunk at a time.
+    bool zeile_verarbeiten(Socket& client, const std::string& client_ip, std::string_view zeile);
     bool lokuebernahme_bestaetigen(Socket& client, const std::string& client_ip, const std::string& zeile);
-    void anfragen_beantworten(Socket& client, const std::string& client_ip, const std::string& zeile);
+    // Answers what asks for an answer; true if the line was an action line.
+    bool anfragen_beantworten(Socket& client, const std::string& client_ip, const std::string& zeile);
 
     // Throttle connections: verbindungen.cpp.
     void tcp_server_starten();
@@ -79,6 +86,10 @@ public:
     void udp_empfaenger();
     void zeroconf_starten();
     void zeroconf_stoppen();
+
+protected:
+    // The counts since the test began start again: selbsttest_server.cpp.
+    void testabschnitt_beginnt() override;
 
 private:
     // How long each wait of the listeners and connections lasts before it
@@ -100,6 +111,9 @@ private:
 
     ServerOptionen optionen;
     StopSignal stop_event;
+    // What the server sees of the network (server/beobachter.cpp). Before
+    // the responder, which reports to it until it is closed.
+    Beobachter beobachter;
 
     std::mutex socket_sperre; // guards tcp_socket, udp_socket
     std::shared_ptr<Socket> tcp_socket;

@@ -45,6 +45,7 @@ void TARVOKSelbsttestServer::tcp_accept_loop() {
         return;
     }
     while (!stop_event.gesetzt()) {
+        beobachter.melden_wenn_faellig();
         std::optional<std::pair<Socket, Endpunkt>> neu;
         try {
             neu = listener->annehmen();
@@ -94,10 +95,12 @@ bool TARVOKSelbsttestServer::verbindung_aufnehmen(Socket verbindung, const Endpu
 
 void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse) {
     const std::string& client_ip = adresse.ip;
+    beobachter.verbindung(client_ip);
     client->zeitlimit_setzen(ZEITLIMIT);
     ZeilenZerleger puffer;
     try {
         initialisierung_senden(*client);
+        beobachter.begruessung();
         std::array<char, EMPFANGSBLOCK> block;
         while (!stop_event.gesetzt()) {
             const auto n = client->empfangen(block);
@@ -107,13 +110,17 @@ void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& c
             if (*n == 0 || !puffer.anhaengen({block.data(), *n})) {
                 break;
             }
+            std::uint64_t fremde_aktionen = 0;
             try {
                 while (auto zeile = puffer.naechste_zeile()) {
-                    zeile_verarbeiten(*client, client_ip, utf8_dekodieren(*zeile));
+                    fremde_aktionen += zeile_verarbeiten(*client, client_ip, utf8_dekodieren(*zeile)) ? 1 : 0;
                 }
             } catch (const Zeitueberschreitung&) {
                 // The peer is not reading: the rest of this answer is dropped
                 // and the lines still buffered wait for the next chunk.
+            }
+            if (fremde_aktionen > 0) {
+                beobachter.fremde_aktionen(client_ip, fremde_aktionen);
             }
         }
     } catch (const std::exception&) {

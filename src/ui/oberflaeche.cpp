@@ -27,6 +27,7 @@ constexpr int GRUPPENABSTAND = 10;
 constexpr int SCHRITTE_JE_BLOCK = (PRUEFSCHRITTE.size() + 1) / 2;
 constexpr int SCHRITTTEXT_UMBRUCH = 330;
 constexpr int HINWEIS_UMBRUCH = 760;
+constexpr int KLEINE_SCHRIFT = 8;
 
 // Segoe UI where the system has it, else the toolkit's default family.
 QFont schrift(int punkte, bool fett = false) {
@@ -158,8 +159,15 @@ QGroupBox* TARVOKSelbsttestGUI::verbindung_erstellen() {
     QGridLayout* vg = gitter_fuer(verbindung);
     serverstatus_label = label(verbindung, text("Testserver wird gestartet ..."), "serverstatus_label");
     serverdetails_label = label(verbindung, QString(), "serverdetails_label");
+    // What the station sees of the network, in small text; its line is
+    // kept from the start, so the window does not shift when it fills.
+    beobachtungen_label = new UmbruchLabel(QString(), HINWEIS_UMBRUCH, verbindung);
+    beobachtungen_label->setObjectName(QStringLiteral("beobachtungen_label"));
+    beobachtungen_label->setFont(schrift(KLEINE_SCHRIFT));
+    beobachtungen_label->setMinimumHeight(QFontMetrics(beobachtungen_label->font()).lineSpacing());
     platzieren(vg, serverstatus_label, 0, 0, {});
     platzieren(vg, serverdetails_label, 1, 0, {0, 4, 0, 0});
+    platzieren(vg, beobachtungen_label, 2, 0, {0, 4, 0, 0});
     vg->setColumnStretch(0, 1);
     return verbindung;
 }

@@ -2,6 +2,7 @@
 
 #include "model/konfiguration.hpp"
 #include "platform/pfad_text.hpp"
+#include "ui/beobachtungszeile.hpp"
 #include "ui/protokoll.hpp"
 #include "ui/pruefschritte.hpp"
 #include "ui/qtext.hpp"
@@ -18,6 +19,9 @@ namespace tarvok {
 namespace {
 
 constexpr std::chrono::milliseconds PUMPENTAKT{100};
+// The line of what the station sees changes at most this often, so that it
+// reads calmly under a flood of traffic.
+constexpr double BEOBACHTUNGEN_ABSTAND = 1.0; // seconds
 
 QString pfadtext(const std::filesystem::path& pfad) { return text(pfad_als_utf8(pfad)); }
 
@@ -28,8 +32,8 @@ std::unique_ptr<TARVOKSelbsttestServer> echten_server_bauen(EreignisQueue& queue
 }
 
 TARVOKSelbsttestGUI::TARVOKSelbsttestGUI(QWidget* root_, std::filesystem::path protokoll_ordner,
-                                         const ServerFabrik& server_fabrik)
-    : root(root_), protokoll_ordner_(std::move(protokoll_ordner)) {
+                                         const ServerFabrik& server_fabrik, Uhr uhr)
+    : root(root_), protokoll_ordner_(std::move(protokoll_ordner)), uhr_(std::move(uhr)) {
     root->setWindowTitle(text(PROGRAMMNAME) + ' ' + text(PROGRAMMVERSION));
     // The minimum size comes with the layout, which also knows what the
     // content needs.
@@ -85,6 +89,7 @@ void TARVOKSelbsttestGUI::ereignisse_verarbeiten() {
     // Armed again only now: a box opened by a handler holds up the pump, and
     // what arrived meanwhile is handled in order once it is closed.
     if (!beendet_) {
+        beobachtungen_zeigen();
         pumpe_.start(PUMPENTAKT);
     }
 }
@@ -123,6 +128,10 @@ void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
             aktiver_test = ereignis.test;
             ip_label->setText(text(ereignis.test->ip));
         }
+    } else if (art == ereignisart::BEOBACHTUNGEN) {
+        if (ereignis.beobachtungen) {
+            gesehen_ = *ereignis.beobachtungen; // shown by the pump, at most once a second
+        }
     }
 }
 
@@ -134,6 +143,9 @@ void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
 void TARVOKSelbsttestGUI::server_bereit_anzeigen(const Ereignis& ereignis) {
     if (!serverfehler_gezeigt_) {
         serverstatus_label->setText(text("Testserver ist bereit."));
+    }
+    if (!ohne_geraet_seit_) {
+        ohne_geraet_seit_ = uhr_();
     }
     serverdetails_label->setText(text("PC-IP: ") + text(ereignis.ip) + text("   |   WiThrottle-Port: ") +
                                  QString::number(ereignis.tcp_port) + text("   |   UDP-Port: ") +
@@ -218,6 +230,29 @@ void TARVOKSelbsttestGUI::oberflaeche_zuruecksetzen() {
     alle_marken_offen();
     neuer_test_button->setEnabled(false);
     hinweis_label->setText(text("Warte auf die UDP-Anmeldung des nächsten TARVOK."));
+    if (ohne_geraet_seit_) {
+        ohne_geraet_seit_ = uhr_();
+    }
+}
+
+void TARVOKSelbsttestGUI::beobachtungen_zeigen() {
+    if (!ohne_geraet_seit_) {
+        return;
+    }
+    const double jetzt = uhr_();
+    if (beobachtungen_gesetzt_um_ && jetzt - *beobachtungen_gesetzt_um_ < BEOBACHTUNGEN_ABSTAND) {
+        return;
+    }
+    const Serverlage lage{
+        .fehler = serverfehler_gezeigt_,
+        .geraet_ip = aktiver_test ? std::optional(aktiver_test->ip) : std::nullopt,
+        .sekunden_ohne_geraet = jetzt - *ohne_geraet_seit_,
+    };
+    const QString zeile = text(beobachtungszeile(gesehen_, lage));
+    if (zeile != beobachtungen_label->text()) {
+        beobachtungen_label->setText(zeile);
+        beobachtungen_gesetzt_um_ = jetzt;
+    }
 }
 
 void TARVOKSelbsttestGUI::programm_beenden() {

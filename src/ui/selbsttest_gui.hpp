@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/beobachtungen.hpp"
 #include "model/ereignis_queue.hpp"
 #include "model/tarvok_test.hpp"
+#include "model/uhr.hpp"
 #include "server/selbsttest_server.hpp"
 #include "ui/textvariable.hpp"
 
@@ -51,8 +53,9 @@ class TARVOKSelbsttestGUI : public QObject {
 
 public:
     // Takes over root. The protocol folder has been created at start-up.
+    // uhr times the line of what the station sees.
     TARVOKSelbsttestGUI(QWidget* root, std::filesystem::path protokoll_ordner,
-                        const ServerFabrik& server_fabrik = echten_server_bauen);
+                        const ServerFabrik& server_fabrik = echten_server_bauen, Uhr uhr = monotone_sekunden);
     ~TARVOKSelbsttestGUI() override;
     TARVOKSelbsttestGUI(const TARVOKSelbsttestGUI&) = delete;
     TARVOKSelbsttestGUI& operator=(const TARVOKSelbsttestGUI&) = delete;
@@ -82,6 +85,9 @@ private:
     QHBoxLayout* knoepfe_erstellen();
     void server_bereit_anzeigen(const Ereignis& ereignis);
     void serverfehler_anzeigen(const Ereignis& ereignis);
+    // Words the latest counts for beobachtungen_label; changes it at most
+    // once a second, and only once the server is ready.
+    void beobachtungen_zeigen();
     void alle_marken_offen();
     // Shows a modal box; false if the program was ended while it was open,
     // so the caller must not touch the window any more.
@@ -96,6 +102,7 @@ private:
     std::thread server_thread;
     QLabel* serverstatus_label = nullptr;
     QLabel* serverdetails_label = nullptr;
+    QLabel* beobachtungen_label = nullptr;
     QLabel* mac_label = nullptr;
     QLabel* ip_label = nullptr;
     Textvariable<QLineEdit> geraetenummer_var;
@@ -111,6 +118,13 @@ private:
     // server_bereit_anzeigen.
     bool serverfehler_gezeigt_ = false;
     bool beendet_ = false;
+
+    Uhr uhr_;
+    Beobachtungen gesehen_; // the server's latest counts
+    // Since when no kit has been bound: the server's readiness or the last
+    // discarded test; nothing until the server is ready.
+    std::optional<double> ohne_geraet_seit_;
+    std::optional<double> beobachtungen_gesetzt_um_;
 };
 
 } // namespace tarvok

@@ -42,18 +42,33 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"punkt_als_trenner", "00.1A.2B.3C.4D.5E", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AnmeldungAuswerten, BrauchtAdresseUndProduktwort) {
-    EXPECT_EQ(anmeldung_auswerten("TARVOK 00-1a-2b-3c-4d-5e"), MAC);
-    EXPECT_EQ(anmeldung_auswerten("\r\n  hallo tarvok, mac=00:1A:2B:3C:4D:5E \n"), MAC);
-    EXPECT_EQ(anmeldung_auswerten("TaRvOk-Kit/00:1A:2B:3C:4D:5E"), MAC);
-    EXPECT_FALSE(anmeldung_auswerten("00:1A:2B:3C:4D:5E"));
-    EXPECT_FALSE(anmeldung_auswerten("TARVOK ohne Adresse"));
-    EXPECT_FALSE(anmeldung_auswerten("TARVO K 00:1A:2B:3C:4D:5E"));
-    EXPECT_FALSE(anmeldung_auswerten(""));
+struct AnmeldungsFall {
+    const char* name;
+    std::string datagramm;
+    Anmeldung erwartet;
+};
+
+class AnmeldungAuswerten : public testing::TestWithParam<AnmeldungsFall> {};
+
+TEST_P(AnmeldungAuswerten, BrauchtAdresseUndProduktwort) {
+    EXPECT_EQ(anmeldung_auswerten(GetParam().datagramm), GetParam().erwartet);
 }
 
-TEST(AnmeldungAuswerten, UngueltigeBytesNebenDerAdresseStoerenNicht) {
-    EXPECT_EQ(anmeldung_auswerten("TARVOK\xFF" "00:1A:2B:3C:4D:5E\xC3"), MAC);
-}
+using Art = Anmeldung::Art;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, AnmeldungAuswerten,
+    testing::Values(
+        AnmeldungsFall{"bindestriche", "TARVOK 00-1a-2b-3c-4d-5e", {Art::gueltig, MAC}},
+        AnmeldungsFall{"klein_mit_leerraum", "\r\n  hallo tarvok, mac=00:1A:2B:3C:4D:5E \n", {Art::gueltig, MAC}},
+        AnmeldungsFall{"gemischte_schreibung", "TaRvOk-Kit/00:1A:2B:3C:4D:5E", {Art::gueltig, MAC}},
+        AnmeldungsFall{"ungueltige_bytes_daneben", "TARVOK\xFF" "00:1A:2B:3C:4D:5E\xC3", {Art::gueltig, MAC}},
+        AnmeldungsFall{"nur_adresse", "00:1A:2B:3C:4D:5E", {Art::ohne_produktwort, MAC}},
+        AnmeldungsFall{"wort_zerteilt", "TARVO K 00:1A:2B:3C:4D:5E", {Art::ohne_produktwort, MAC}},
+        AnmeldungsFall{"ohne_adresse", "TARVOK ohne Adresse", {Art::ohne_mac, ""}},
+        AnmeldungsFall{"leer", "", {Art::ohne_mac, ""}},
+        // The MAC address is looked for first.
+        AnmeldungsFall{"weder_noch", "hallo", {Art::ohne_mac, ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -15,6 +15,9 @@
 //   weiteres_geraet
 //   test_zurueckgesetzt
 //   test_umgezogen MAC IP KEYS          IP: the device's new address
+//   beobachtungen LINE                  the window's line of what the server
+//                                       saw, as it reads with the test of
+//                                       these events shown
 //
 // A line "stopp" on stdin, or its end, stops the server, also while it is
 // still starting; then the events posted until then follow, and
@@ -23,6 +26,7 @@
 // a real network.
 
 #include "server/selbsttest_server.hpp"
+#include "ui/beobachtungszeile.hpp"
 #include "ui/pruefschritte.hpp"
 
 #include <atomic>
@@ -52,9 +56,20 @@ std::string eine_zeile(const std::string& text) {
     return aus;
 }
 
+// The window's view of the server, as far as the line of what it sees
+// needs it; only the printing thread uses it.
+Serverlage lage;
+
 std::string als_zeile(const Ereignis& e) {
     std::string zeile = e.art;
-    if (e.art == ereignisart::SERVER_BEREIT) {
+    if (e.art == ereignisart::TEST_GESTARTET || e.art == ereignisart::TEST_UMGEZOGEN) {
+        lage.geraet_ip = e.test->ip;
+    } else if (e.art == ereignisart::TEST_ZURUECKGESETZT) {
+        lage.geraet_ip.reset();
+    }
+    if (e.art == ereignisart::BEOBACHTUNGEN) {
+        zeile += " " + beobachtungszeile(*e.beobachtungen, lage);
+    } else if (e.art == ereignisart::SERVER_BEREIT) {
         zeile += " " + e.ip + " " + std::to_string(e.tcp_port) + " " + std::to_string(e.udp_port);
     } else if (e.art == ereignisart::SERVER_FEHLER) {
         zeile += " " + eine_zeile(e.fehler);

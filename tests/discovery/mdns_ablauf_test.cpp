@@ -497,6 +497,47 @@ TEST_F(Ablauf, WasKeinKonfliktIst) {
     }
 }
 
+// Which queries count as a search for our service: the operator is told
+// how many reached the station.
+TEST_F(Ablauf, FragtNachDienstNurBeiAnfragenNachTypOderInstanz) {
+    struct Fall {
+        const char* fall;
+        MdnsNachricht nachricht;
+        bool fuer_uns;
+    };
+    MdnsNachricht zwei_fragen = anfrage("_http._tcp.local", dns_typ::PTR);
+    zwei_fragen.fragen.push_back({name_aus_text(TYP), dns_typ::PTR, DNS_KLASSE_IN, true});
+    MdnsNachricht probe = anfrage(INSTANZ, dns_typ::ANY, true);
+    probe.autoritaet.push_back(srv(INSTANZ, 80));
+    MdnsNachricht aktualisierung = anfrage(TYP, dns_typ::PTR);
+    aktualisierung.flags = 5 << 11; // opcode UPDATE
+    const std::vector<Fall> faelle = {
+        {"ptr nach dem typ", anfrage(TYP, dns_typ::PTR), true},
+        {"srv der instanz per qu", anfrage(INSTANZ, dns_typ::SRV, true), true},
+        {"any der instanz, andere schreibung", anfrage("tarvok-selbsttest._WITHROTTLE._tcp.local", dns_typ::ANY), true},
+        {"eine von zwei fragen", zwei_fragen, true},
+        {"anderer dienst", anfrage("_http._tcp.local", dns_typ::PTR), false},
+        {"dienstliste", anfrage("_services._dns-sd._udp.local", dns_typ::PTR), false},
+        {"nur der rechner", anfrage(HOST, dns_typ::A), false},
+        {"antwort mit unserem namen", antwort({srv(INSTANZ, 12090)}), false},
+        {"probe unseres namens", probe, false},
+        {"anderer opcode", aktualisierung, false},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(ablauf.fragt_nach_dienst(f.nachricht), f.fuer_uns) << f.fall;
+    }
+    // The datagram's answer is the same, and parsed from bytes.
+    EXPECT_TRUE(ablauf.paket_empfangen(mdns_nachricht_schreiben(anfrage(TYP, dns_typ::PTR)), NACHBAR, jetzt));
+    EXPECT_FALSE(ablauf.paket_empfangen(std::vector<std::uint8_t>{1, 2, 3}, NACHBAR, jetzt));
+
+    // After a rename the new name is ours, the old one another's.
+    weiter(300ms);
+    empfangen(antwort({srv(INSTANZ, 80)}));
+    ASSERT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest (2)");
+    EXPECT_TRUE(ablauf.fragt_nach_dienst(anfrage("TARVOK-Selbsttest (2)._withrottle._tcp.local", dns_typ::SRV)));
+    EXPECT_FALSE(ablauf.fragt_nach_dienst(anfrage(INSTANZ, dns_typ::SRV)));
+}
+
 TEST_F(Ablauf, KonfliktNachDerVeroeffentlichungProbtNeuUndWeichtDannAus) {
     veroeffentlichen();
     empfangen(antwort({srv(INSTANZ, 80)}));

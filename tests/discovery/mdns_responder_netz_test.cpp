@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono;
@@ -76,7 +78,90 @@ std::string_view als_text(const std::vector<std::uint8_t>& b) { return {reinterp
 const Endpunkt GRUPPE{MDNS_GRUPPE, MDNS_PORT};
 const char* const INSTANZ = "TARVOK-Selbsttest._withrottle._tcp.local";
 
+// What the responder reported, from its thread.
+class Mitschrift : public MdnsBeobachter {
+public:
+    void dnssd_anfrage(const std::string& absender) override {
+        const std::lock_guard lock(sperre);
+        anfragen.push_back(absender);
+    }
+    void dnssd_antwort() override {
+        const std::lock_guard lock(sperre);
+        ++antworten;
+    }
+    void schnittstellen_gewaehlt(const std::vector<std::string>& adressen) override {
+        const std::lock_guard lock(sperre);
+        schnittstellen = adressen;
+    }
+    void dienstname_gewaehlt(const std::string& label) override {
+        const std::lock_guard lock(sperre);
+        namen.push_back(label);
+    }
+
+    // Waits up to limit for bedingung, under the lock.
+    bool warten(milliseconds limit, const std::function<bool()>& bedingung) {
+        const auto ende = steady_clock::now() + limit;
+        while (steady_clock::now() < ende) {
+            {
+                const std::lock_guard lock(sperre);
+                if (bedingung()) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    std::mutex sperre; // guards the fields below
+    std::vector<std::string> anfragen;
+    int antworten = 0;
+    std::vector<std::string> schnittstellen;
+    std::vector<std::string> namen;
+};
+
 } // namespace
+
+// The responder tells its owner where it listens, which name it holds
+// (also after a conflict), which queries ask for the service and that its
+// answers go out.
+TEST(MdnsResponderNetz, BerichtetSchnittstellenNamenAnfragenUndAntworten) {
+    Nachbar nachbar;
+    Mitschrift mitschrift;
+    MdnsResponder responder(&mitschrift);
+    {
+        const std::lock_guard lock(mitschrift.sperre);
+        EXPECT_NE(std::ranges::find(mitschrift.schnittstellen, testnetz::PC_IP), mitschrift.schnittstellen.end());
+    }
+    const auto dienst = withrottle_dienst();
+    responder.dienst_registrieren(dienst);
+
+    // The neighbour holds the name and defends it against our first probe.
+    const auto probe = Nachbar::warten(nachbar.gruppe, 1000ms, [](const Empfangen& e) { return !e.n.ist_antwort(); });
+    ASSERT_TRUE(probe);
+    MdnsNachricht verteidigung;
+    verteidigung.flags = DNS_FLAG_ANTWORT | DNS_FLAG_AUTORITATIV;
+    verteidigung.antworten.push_back({name_aus_text(INSTANZ), dns_typ::SRV, DNS_KLASSE_IN, true, 120,
+                                      rdata_srv(0, 0, 80, name_aus_text("anderer.local"))});
+    nachbar.direkt.senden_an(als_text(mdns_nachricht_schreiben(verteidigung)), GRUPPE);
+    EXPECT_TRUE(mitschrift.warten(1000ms, [&] {
+        return mitschrift.namen == std::vector<std::string>{"TARVOK-Selbsttest", "TARVOK-Selbsttest (2)"};
+    }));
+
+    // A plain resolver looks for the service; a question for another one
+    // is not reported.
+    Socket resolver = Socket::udp();
+    resolver.binden({testnetz::KIT_IP, 0});
+    resolver.senden_an(als_text(mdns_nachricht_schreiben(anfrage("_http._tcp.local", dns_typ::PTR, false))),
+                       {testnetz::PC_IP, MDNS_PORT});
+    resolver.senden_an(als_text(mdns_nachricht_schreiben(anfrage("_withrottle._tcp.local", dns_typ::PTR, false))),
+                       {testnetz::PC_IP, MDNS_PORT});
+    EXPECT_TRUE(mitschrift.warten(1000ms, [&] { return !mitschrift.anfragen.empty(); }));
+    EXPECT_TRUE(mitschrift.warten(3000ms, [&] { return mitschrift.antworten > 0; }));
+    responder.schliessen();
+    const std::lock_guard lock(mitschrift.sperre);
+    EXPECT_EQ(mitschrift.anfragen, std::vector<std::string>{testnetz::KIT_IP});
+}
 
 TEST(MdnsResponderNetz, AntwortenKommenVonPort5353AnDieRichtigeAdresse) {
     Nachbar nachbar;

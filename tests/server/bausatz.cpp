@@ -15,12 +15,14 @@ namespace {
 constexpr const char* MAC = "00:1A:2B:3C:4D:5E";
 
 // The next event of kind art about our device, or nothing within limit.
-std::optional<Ereignis> abwarten(EreignisQueue& queue, const std::string& art, steady_clock::time_point frist) {
+std::optional<Ereignis> abwarten(EreignisQueue& queue, const std::string& art, steady_clock::time_point frist,
+                                 BausatzErgebnis& ergebnis) {
     while (steady_clock::now() < frist) {
         if (auto e = queue.holen_ohne_warten()) {
             if (e->art == art && e->test && e->test->mac == MAC) {
                 return e;
             }
+            ergebnis.beobachtungen += e->art == ereignisart::BEOBACHTUNGEN;
             continue;
         }
         std::this_thread::sleep_for(microseconds(100));
@@ -28,13 +30,13 @@ std::optional<Ereignis> abwarten(EreignisQueue& queue, const std::string& art, s
     return std::nullopt;
 }
 
-bool binden(EreignisQueue& queue, milliseconds limit) {
+bool binden(EreignisQueue& queue, milliseconds limit, BausatzErgebnis& ergebnis) {
     Socket udp = Socket::udp();
     udp.binden({testnetz::KIT_IP, 0});
     const auto ende = steady_clock::now() + limit;
     while (steady_clock::now() < ende) {
         udp.senden_an(std::string("TARVOK ") + MAC, {testnetz::PC_IP, UDP_PORT});
-        if (abwarten(queue, ereignisart::TEST_GESTARTET, std::min(ende, steady_clock::now() + milliseconds(250)))) {
+        if (abwarten(queue, ereignisart::TEST_GESTARTET, std::min(ende, steady_clock::now() + milliseconds(250)), ergebnis)) {
             return true;
         }
     }
@@ -47,7 +49,7 @@ BausatzErgebnis bausatz_test_durchlaufen(EreignisQueue& queue, const std::functi
                                          milliseconds limit) {
     BausatzErgebnis ergebnis;
     try {
-        ergebnis.gebunden = binden(queue, limit);
+        ergebnis.gebunden = binden(queue, limit, ergebnis);
         if (!ergebnis.gebunden) {
             ergebnis.fehler = "not bound";
             return ergebnis;
@@ -79,7 +81,7 @@ BausatzErgebnis bausatz_test_durchlaufen(EreignisQueue& queue, const std::functi
         for (const auto& zeile : zeilen) {
             const auto gesendet = steady_clock::now();
             kit.senden(zeile + "\n");
-            if (!abwarten(queue, ereignisart::TEST_AKTUALISIERT, gesendet + limit)) {
+            if (!abwarten(queue, ereignisart::TEST_AKTUALISIERT, gesendet + limit, ergebnis)) {
                 ergebnis.fehler = "no tick for " + zeile;
                 return ergebnis;
             }
@@ -91,7 +93,7 @@ BausatzErgebnis bausatz_test_durchlaufen(EreignisQueue& queue, const std::functi
             reset += "M0AS3<;>f0" + std::to_string(f) + "\n";
         }
         kit.senden(reset);
-        ergebnis.erfolgreich = abwarten(queue, ereignisart::TEST_ERFOLGREICH, steady_clock::now() + limit).has_value();
+        ergebnis.erfolgreich = abwarten(queue, ereignisart::TEST_ERFOLGREICH, steady_clock::now() + limit, ergebnis).has_value();
         if (!ergebnis.erfolgreich) {
             ergebnis.fehler = "no test_erfolgreich after C + STOP";
         }

@@ -13,12 +13,14 @@
 // may be lost in a flood), connects from there, acquires a loco, sends the
 // line of each check item once the one before has ticked, and ends with
 // C + STOP. It is the only reader of the queue while it runs; events about
-// other devices are skipped.
+// other devices are skipped, and so are the server's reports of what it
+// sees (it counts those).
 struct BausatzErgebnis {
     bool gebunden = false;
     int gehakt = 0; // lines that ticked their item, of BAUSATZ_TAKTE
     bool erfolgreich = false;
     std::vector<std::chrono::microseconds> takte; // line sent -> its event
+    int beobachtungen = 0;                        // reports of what the server saw
     std::string fehler;                           // why it stopped early
 };
 

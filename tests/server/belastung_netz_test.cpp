@@ -289,6 +289,7 @@ TEST_F(Belastung, HunderttausendMuelldatagrammeJeAnschluss) {
                 }
             }
         });
+        const auto beginn = steady_clock::now();
         const auto ergebnis = bausatz_test_durchlaufen(queue, [&] { gebunden = true; });
         flut.join();
         // The listener still works off what is queued, announcements of
@@ -296,6 +297,34 @@ TEST_F(Belastung, HunderttausendMuelldatagrammeJeAnschluss) {
         std::this_thread::sleep_for(300ms);
         bestanden(ergebnis);
         EXPECT_TRUE(responder_antwortet());
+
+        // What the server saw reaches the window once a second, not once a
+        // datagram: the reports the kit passed over and those queued since.
+        int berichte = ergebnis.beobachtungen;
+        std::optional<Beobachtungen> zuletzt;
+        while (auto e = queue.holen_ohne_warten()) {
+            if (e->beobachtungen) {
+                ++berichte;
+                zuletzt = *e->beobachtungen;
+            }
+        }
+        const auto sekunden = duration_cast<seconds>(steady_clock::now() - beginn).count();
+        std::printf("  %d reports of what the server saw in about %lld s\n", berichte,
+                    static_cast<long long>(sekunden));
+        EXPECT_LE(berichte, sekunden + 2);
+        if (fall.port == UDP_PORT) {
+            const auto datagramme = [](const Beobachtungen& b) {
+                return b.seit_start.ohne_mac + b.seit_start.ohne_produktwort + b.seit_start.anmeldungen;
+            };
+            if (!zuletzt || datagramme(*zuletzt) == 0) {
+                zuletzt = beobachtungen_abwarten(queue, [&](const Beobachtungen& b) { return datagramme(b) > 0; });
+            }
+            ASSERT_TRUE(zuletzt);
+            // Each counted once: the flood (what the system did not drop)
+            // and the kit's own announcements, every 250 ms until bound.
+            EXPECT_GT(datagramme(*zuletzt), 0u);
+            EXPECT_LE(datagramme(*zuletzt), static_cast<std::uint64_t>(anzahl) + 20);
+        }
     }
     // The announcement listener still binds the next device.
     server->test_zuruecksetzen();

@@ -9,6 +9,11 @@
 #      changes nothing; the first kit does the rest: the queue ends with
 #      test_aktualisiert and test_erfolgreich, each event as expected.
 #      At the stop the held connection ends and the service is withdrawn.
+#      Before the first kit a datagram without the product word arrives;
+#      the window's line of what the server sees (as the server reports it
+#      about once a second) names it, then the second kit's commands, and
+#      at the end both kits' announcements, their browsers' DNS-SD queries
+#      and their connections.
 #   2. With UDP 51289 taken by a socket without address reuse, the server
 #      is ready and reports the port with the system's text; throttles are
 #      still served, but no test starts.
@@ -41,7 +46,9 @@ server_stoppen() {
     echo stopp >&7
     exec 7>&-
 }
-ereignisse() { grep -v "^gestoppt" "$tmp/server.log" || true; }
+ereignisse() { grep -v -e "^gestoppt" -e "^beobachtungen" "$tmp/server.log" || true; }
+# The window's line as the server's last report words it.
+zuletzt_gesehen() { grep "^beobachtungen" "$tmp/server.log" | tail -1 | cut -d' ' -f2-; }
 
 # --- 1: a whole test, and a second kit meanwhile -----------------------------
 server_starten
@@ -50,6 +57,20 @@ if warte_auf "$tmp/server.log" "server_bereit $PC 12090 51289" 10; then
     ok "server ready at its automatically chosen address $PC after $(seit "$beginn")"
 else
     cat "$tmp/server.log"; fail "the server did not report server_bereit $PC"
+fi
+
+"${IM_WLAN[@]}" $PY -c '
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind((sys.argv[1], 0))
+s.sendto(b"HALLO " + sys.argv[2].encode(), (sys.argv[3], 51289))' $BAUSATZ2 $MAC1 $PC
+ohne_wort="Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 0 Verbindungen, 1 unbrauchbares Datagramm (von $BAUSATZ2). \
+Am UDP-Port 51289 kommen Datagramme mit MAC-Adresse, aber ohne das Wort „TARVOK“ an; \
+als Anmeldung zählt nur eines mit MAC-Adresse und dem Wort „TARVOK“."
+if warte_auf "$tmp/server.log" "beobachtungen $ohne_wort" 5; then
+    ok "a datagram without the product word: the line names it"
+else
+    grep "^beobachtungen" "$tmp/server.log"; fail "the line did not name the datagram without the product word"
 fi
 
 rm -f "$tmp/bausatz_steuer"
@@ -76,6 +97,12 @@ if warte_auf_ende "$bausatz2" 40 && [ "$status" -eq 0 ] && grep -qx fertig "$tmp
     ok "kit 2 did all twelve items"
 else
     cat "$tmp/bausatz2.log"; fail "kit 2 did not get through its items"
+fi
+fremd="Befehle kommen auch von $BAUSATZ2; für den Test zählen nur die des angemeldeten TARVOK ($BAUSATZ1)."
+if warte_auf "$tmp/server.log" "$fremd" 3; then
+    ok "kit 2's commands: the line says that only kit 1's count"
+else
+    grep "^beobachtungen" "$tmp/server.log"; fail "the line did not name kit 2's commands"
 fi
 sleep 0.3
 waehrenddessen=$(ereignisse | tail -n +$((vorher + 1)))
@@ -112,6 +139,20 @@ if ereignisse | grep -vx weiteres_geraet | diff -u "$tmp/erwartet" - >"$tmp/unte
     ok "the queue holds kit 1's events in order and ends with test_aktualisiert, test_erfolgreich"
 else
     cat "$tmp/unterschied"; fail "the events differ from the expected ones"
+fi
+
+# Most recent first; both kits announce themselves again and again.
+beide="($BAUSATZ1 und $BAUSATZ2|$BAUSATZ2 und $BAUSATZ1)"
+gesehen="^Seit dem Start: [0-9]+ Anmeldungen \(von $beide\), [0-9]+ DNS-SD-Anfragen \(von $beide\), \
+2 Verbindungen \(von $BAUSATZ2 und $BAUSATZ1\), 1 unbrauchbares Datagramm \(von $BAUSATZ2\)\. Befehle kommen"
+for ((i = 0; i < 30; i++)); do
+    grep -qE "$gesehen" <<<"$(zuletzt_gesehen)" && break
+    sleep 0.1
+done
+if grep -qE "$gesehen" <<<"$(zuletzt_gesehen)"; then
+    ok "the line: $(zuletzt_gesehen)"
+else
+    zuletzt_gesehen; fail "the line does not show both kits' announcements, queries and connections"
 fi
 
 ende=$(jetzt)

@@ -55,12 +55,15 @@ void FensterTest::SetUp() {
     ordner_ = std::filesystem::temp_directory_path() / ("tarvok_fenster_" + std::to_string(zufall()));
     std::filesystem::create_directories(ordner_);
     fenster_ = new QWidget;
-    gui_ = std::make_unique<TARVOKSelbsttestGUI>(fenster_, ordner_, [this](EreignisQueue& queue) {
-        queue_ = &queue;
-        auto server = std::make_unique<StummerServer>(queue, beobachtung_);
-        server_ = server.get();
-        return server;
-    });
+    gui_ = std::make_unique<TARVOKSelbsttestGUI>(
+        fenster_, ordner_,
+        [this](EreignisQueue& queue) {
+            queue_ = &queue;
+            auto server = std::make_unique<StummerServer>(queue, beobachtung_);
+            server_ = server.get();
+            return server;
+        },
+        [this] { return uhr_; });
     fenster_->show();
 }
 
@@ -74,6 +77,12 @@ void FensterTest::abwarten() {
     senden({.art = ereignisart::SERVER_BEREIT, .ip = marke, .tcp_port = 1, .udp_port = 2});
     ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_ && labeltext("serverdetails_label").contains(q(marke.c_str())); },
                                 10000));
+}
+
+QString FensterTest::beobachtungen_um(double uhrzeit) {
+    uhr_ = uhrzeit;
+    abwarten();
+    return labeltext("beobachtungen_label");
 }
 
 QLabel* FensterTest::label(const char* name) const {

@@ -19,8 +19,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Failures show the text, not its UTF-16 code units.
+inline void PrintTo(const QString& text, std::ostream* aus) { *aus << '"' << text.toStdString() << '"'; }
 
 namespace tarvok::testfenster {
 
@@ -71,7 +75,8 @@ TARVOKTest vollstaendiger_test(const std::string& mac = "AA:BB:CC:DD:EE:01", con
 
 QString q(const char* utf8);
 
-// One window with a silent server and a protocol folder of its own.
+// One window with a silent server, a protocol folder of its own and a clock
+// that moves only when the test sets it.
 class FensterTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -81,6 +86,9 @@ protected:
     // Puts a marker behind everything sent so far and waits until the pump
     // has reached it (it only changes the details line).
     void abwarten();
+    // Sets the clock, lets the pump run and returns the line of what the
+    // station sees.
+    QString beobachtungen_um(double uhrzeit);
 
     QLabel* label(const char* name) const;
     QString labeltext(const char* name) const { return label(name)->text(); }
@@ -96,6 +104,7 @@ protected:
     StummerServer* server_ = nullptr;
     EreignisQueue* queue_ = nullptr;
     int marken_ = 0;
+    double uhr_ = 1000.0; // read on the window's thread, which is the test's
 };
 
 } // namespace tarvok::testfenster

@@ -80,6 +80,96 @@ TEST_F(FensterTest, ZeigtVorDemServerstartDieAnfangstexte) {
     EXPECT_EQ(labeltext("hinweis_label"), q(WARTEHINWEIS));
 }
 
+const char* const NICHTS_GESEHEN = "Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 0 Verbindungen.";
+const char* const NICHTS_ANGEKOMMEN =
+    "Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 0 Verbindungen. Noch nichts angekommen. Mögliche Ursachen: "
+    "Die Firewall sperrt TCP 12090, UDP 51289 oder UDP 5353, der TARVOK ist in einem anderen WLAN als dieser PC "
+    "(10.77.0.1), oder seine Zeroconf-Suche ist ausgeschaltet.";
+
+Ereignis anfragen(int anzahl) {
+    Beobachtungen b;
+    b.schnittstellen = {"10.77.0.1"};
+    for (Zaehlung* z : {&b.seit_start, &b.seit_testbeginn}) {
+        z->dnssd_anfragen = static_cast<std::uint64_t>(anzahl);
+        z->anfrage_von.merken("10.77.0.2");
+    }
+    return {.art = ereignisart::BEOBACHTUNGEN, .beobachtungen = std::make_shared<const Beobachtungen>(b)};
+}
+
+QString anfragen_zeile(int anzahl) {
+    return q(("Seit dem Start: 0 Anmeldungen, " + std::to_string(anzahl) +
+              (anzahl == 1 ? " DNS-SD-Anfrage" : " DNS-SD-Anfragen") +
+              " (von 10.77.0.2), 0 Verbindungen. DNS-SD-Anfragen kommen an, aber keine UDP-Anmeldung: Lässt die "
+              "Firewall UDP-Port 51289 durch?")
+                 .c_str());
+}
+
+// The one line added to the "Verbindung" group: small text below the
+// server details, empty (but holding its place) until the server is ready.
+TEST_F(FensterTest, BeobachtungszeileStehtKleinUnterDenServerdetailsUndWartetAufDenServer) {
+    QLabel* zeile = label("beobachtungen_label");
+    const auto* gruppe = qobject_cast<QGroupBox*>(zeile->parentWidget());
+    ASSERT_NE(gruppe, nullptr);
+    EXPECT_EQ(gruppe->title(), q("Verbindung"));
+    EXPECT_EQ(zeile->font().pointSize(), 8);
+    EXPECT_GT(zeile->mapTo(fenster_, QPoint(0, 0)).y(), label("serverdetails_label")->mapTo(fenster_, QPoint(0, 0)).y());
+    EXPECT_GT(zeile->height(), 0);
+
+    senden(anfragen(1));
+    senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("mac_label") == q("AA:BB:CC:DD:EE:01"); }, 5000));
+    EXPECT_EQ(zeile->text(), QString());
+
+    senden(BEREIT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverdetails_label") == q(DETAILS); }, 5000));
+    EXPECT_EQ(zeile->text(), q("Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 10.77.0.2), 0 Verbindungen."));
+}
+
+// The quiet time is the window's clock: 20 s after the server is ready, or
+// after "Neuen Test starten", without a kit and with nothing arrived.
+TEST_F(FensterTest, BeobachtungszeileNenntNachDerRuhezeitDieUrsachen) {
+    Beobachtungen leer;
+    leer.schnittstellen = {"10.77.0.1"};
+    senden({.art = ereignisart::BEOBACHTUNGEN, .beobachtungen = std::make_shared<const Beobachtungen>(leer)});
+    senden(BEREIT);
+    EXPECT_EQ(beobachtungen_um(1000.0), q(NICHTS_GESEHEN));
+    EXPECT_EQ(beobachtungen_um(1019.9), q(NICHTS_GESEHEN));
+    EXPECT_EQ(beobachtungen_um(1020.0), q(NICHTS_ANGEKOMMEN));
+
+    // A bound kit: no causes however long it stays quiet.
+    senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
+    EXPECT_EQ(beobachtungen_um(1021.0), q(NICHTS_GESEHEN));
+    EXPECT_EQ(beobachtungen_um(1100.0), q(NICHTS_GESEHEN));
+
+    // "Neuen Test starten": the quiet time begins again.
+    senden({.art = ereignisart::TEST_ZURUECKGESETZT});
+    EXPECT_EQ(beobachtungen_um(1100.0), q(NICHTS_GESEHEN));
+    EXPECT_EQ(beobachtungen_um(1119.9), q(NICHTS_GESEHEN));
+    EXPECT_EQ(beobachtungen_um(1120.0), q(NICHTS_ANGEKOMMEN));
+}
+
+TEST_F(FensterTest, BeobachtungszeileAendertSichHoechstensEinmalJeSekunde) {
+    senden(BEREIT);
+    EXPECT_EQ(beobachtungen_um(1000.0), q(NICHTS_GESEHEN));
+    senden(anfragen(1));
+    EXPECT_EQ(beobachtungen_um(1000.5), q(NICHTS_GESEHEN));
+    EXPECT_EQ(beobachtungen_um(1001.0), anfragen_zeile(1));
+    senden(anfragen(2));
+    senden(anfragen(3));
+    EXPECT_EQ(beobachtungen_um(1001.9), anfragen_zeile(1));
+    EXPECT_EQ(beobachtungen_um(1002.0), anfragen_zeile(3));
+}
+
+// A start failure has its box; the line only counts.
+TEST_F(FensterTest, BeobachtungszeileNenntNachEinemServerfehlerKeineUrsache) {
+    BoxWaechter waechter;
+    senden(UDP_FEHLER);
+    senden(BEREIT);
+    abwarten();
+    EXPECT_EQ(beobachtungen_um(1100.0), q(NICHTS_GESEHEN));
+    EXPECT_EQ(waechter.boxen.size(), 1U);
+}
+
 // Two blocks of six side by side: item i in block i / 6, row i % 6.
 TEST_F(FensterTest, OrdnetDiePruefschritteInZweiBloeckenAn) {
     std::vector<QPoint> orte;
@@ -138,7 +228,7 @@ TEST_F(FensterTest, UnbekannteArtUndTestartOhneTestAendernNichts) {
 
     senden({.art = "test_pausiert", .test = vollstaendiger_test("AA:BB:CC:DD:EE:09")});
     for (const char* art : {ereignisart::TEST_GESTARTET, ereignisart::TEST_AKTUALISIERT, ereignisart::TEST_ERFOLGREICH,
-                            ereignisart::TEST_UMGEZOGEN}) {
+                            ereignisart::TEST_UMGEZOGEN, ereignisart::BEOBACHTUNGEN}) {
         senden({.art = art});
     }
     abwarten();

@@ -1,0 +1,190 @@
+// The line of what the station sees: which counts it names and which
+// likely cause it adds, in which state of the window.
+
+#include "ui/beobachtungszeile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace tarvok;
+
+namespace {
+
+const std::string NICHTS = "Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 0 Verbindungen.";
+const std::string URSACHEN = " Mögliche Ursachen: Die Firewall sperrt TCP 12090, UDP 51289 oder UDP 5353, der TARVOK "
+                             "ist in einem anderen WLAN als dieser PC";
+const std::string RUHE_ANFANG = "Noch nichts angekommen." + URSACHEN;
+const std::string RUHE_ENDE = ", oder seine Zeroconf-Suche ist ausgeschaltet.";
+const std::string UDP_FRAGE = "Lässt die Firewall UDP-Port 51289 durch?";
+const std::string NUR_ANMELDUNG = "; als Anmeldung zählt nur eines mit MAC-Adresse und dem Wort „TARVOK“.";
+
+Absender von(std::vector<std::string> adressen, bool weitere = false) { return {std::move(adressen), weitere}; }
+
+// What the station saw of the kit at 10.0.0.7 before the operator started
+// a new test: the stretch of the new test is still empty.
+void frueher_ein_test(Beobachtungen& b) {
+    b.seit_start.anmeldungen = 1;
+    b.seit_start.anmeldung_von = von({"10.0.0.7"});
+    b.seit_start.dnssd_anfragen = 1;
+    b.seit_start.anfrage_von = von({"10.0.0.7"});
+    b.seit_start.verbindungen = 1;
+    b.seit_start.verbindung_von = von({"10.0.0.7"});
+}
+
+// The same counts since the start and in the current stretch.
+std::function<void(Beobachtungen&)> in_beiden(std::function<void(Zaehlung&)> zaehlen) {
+    return [zaehlen](Beobachtungen& b) {
+        zaehlen(b.seit_start);
+        zaehlen(b.seit_testbeginn);
+    };
+}
+
+// The window's state, spelled out plainly: an optional in the table trips
+// GCC 12's -Wmaybe-uninitialized.
+struct Lage {
+    double sekunden_ohne_geraet = 0;
+    const char* geraet_ip = nullptr;
+    bool fehler = false;
+};
+
+struct Fall {
+    const char* name;
+    std::function<void(Beobachtungen&)> gesehen;
+    Lage lage;
+    std::string zeile;
+};
+
+class Beobachtungszeile : public testing::TestWithParam<Fall> {};
+
+TEST_P(Beobachtungszeile, NenntWasKamUndDieWahrscheinlicheUrsache) {
+    Beobachtungen b;
+    if (GetParam().gesehen) {
+        GetParam().gesehen(b);
+    }
+    const Lage& l = GetParam().lage;
+    Serverlage lage{.fehler = l.fehler, .sekunden_ohne_geraet = l.sekunden_ohne_geraet};
+    if (l.geraet_ip != nullptr) {
+        lage.geraet_ip = l.geraet_ip;
+    }
+    EXPECT_EQ(beobachtungszeile(b, lage), GetParam().zeile);
+}
+
+const Lage GERAET{.sekunden_ohne_geraet = 100, .geraet_ip = "10.0.0.7"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, Beobachtungszeile,
+    testing::Values(
+        Fall{"nichts_vor_der_ruhezeit", {}, {.sekunden_ohne_geraet = 19.9}, NICHTS},
+        Fall{"nichts_nach_der_ruhezeit",
+             [](Beobachtungen& b) { b.schnittstellen = {"10.77.0.1"}; },
+             {.sekunden_ohne_geraet = 20},
+             NICHTS + " " + RUHE_ANFANG + " (10.77.0.1)" + RUHE_ENDE},
+        Fall{"ruhe_ohne_bekannte_schnittstelle", {}, {.sekunden_ohne_geraet = 60}, NICHTS + " " + RUHE_ANFANG + RUHE_ENDE},
+        Fall{"ruhe_drei_schnittstellen",
+             [](Beobachtungen& b) { b.schnittstellen = {"10.77.0.1", "192.168.1.20", "172.16.0.5"}; },
+             {.sekunden_ohne_geraet = 20},
+             NICHTS + " " + RUHE_ANFANG + " (10.77.0.1, 192.168.1.20 und weiteren)" + RUHE_ENDE},
+        Fall{"einzahl_frueherer_test", frueher_ein_test, {.sekunden_ohne_geraet = 5},
+             "Seit dem Start: 1 Anmeldung (von 10.0.0.7), 1 DNS-SD-Anfrage (von 10.0.0.7), 1 Verbindung (von 10.0.0.7)."},
+        // Since the new test nothing came, though the station saw a kit before.
+        Fall{"ruhe_seit_dem_neuen_test", frueher_ein_test, {.sekunden_ohne_geraet = 20},
+             "Seit dem Start: 1 Anmeldung (von 10.0.0.7), 1 DNS-SD-Anfrage (von 10.0.0.7), 1 Verbindung (von 10.0.0.7). "
+             "Seit dem letzten Test ist nichts angekommen." + URSACHEN + RUHE_ENDE},
+        Fall{"anfragen_ohne_anmeldung_sofort",
+             in_beiden([](Zaehlung& z) {
+                 z.dnssd_anfragen = 4;
+                 z.anfrage_von = von({"192.168.1.57"});
+             }),
+             {},
+             "Seit dem Start: 0 Anmeldungen, 4 DNS-SD-Anfragen (von 192.168.1.57), 0 Verbindungen. DNS-SD-Anfragen "
+             "kommen an, aber keine UDP-Anmeldung: " + UDP_FRAGE},
+        Fall{"zwei_adressen",
+             in_beiden([](Zaehlung& z) {
+                 z.dnssd_anfragen = 2;
+                 z.anfrage_von = von({"192.168.1.57", "192.168.1.9"});
+             }),
+             {},
+             "Seit dem Start: 0 Anmeldungen, 2 DNS-SD-Anfragen (von 192.168.1.57 und 192.168.1.9), 0 Verbindungen. "
+             "DNS-SD-Anfragen kommen an, aber keine UDP-Anmeldung: " + UDP_FRAGE},
+        Fall{"verbindung_vor_anfragen",
+             in_beiden([](Zaehlung& z) {
+                 z.dnssd_anfragen = 2;
+                 z.anfrage_von = von({"10.0.0.9"});
+                 z.verbindungen = 1;
+                 z.verbindung_von = von({"10.0.0.9"});
+             }),
+             {},
+             "Seit dem Start: 0 Anmeldungen, 2 DNS-SD-Anfragen (von 10.0.0.9), 1 Verbindung (von 10.0.0.9). Ein "
+             "Throttle hat sich verbunden, aber keine UDP-Anmeldung kam an: " + UDP_FRAGE},
+        Fall{"ohne_mac_tausender_und_weitere",
+             in_beiden([](Zaehlung& z) {
+                 z.ohne_mac = 123456;
+                 z.unbrauchbar_von = von({"10.0.0.3", "10.0.0.2", "10.0.0.1"});
+             }),
+             {},
+             "Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 0 Verbindungen, 123.456 unbrauchbare Datagramme (von "
+             "10.0.0.3, 10.0.0.2 und weiteren). Am UDP-Port 51289 kommen Datagramme ohne lesbare MAC-Adresse an" +
+                 NUR_ANMELDUNG},
+        Fall{"ohne_produktwort_vor_verbindung",
+             in_beiden([](Zaehlung& z) {
+                 z.ohne_produktwort = 1;
+                 z.unbrauchbar_von = von({"10.0.0.3"});
+                 z.verbindungen = 1;
+                 z.verbindung_von = von({"10.0.0.3"});
+             }),
+             {},
+             "Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 1 Verbindung (von 10.0.0.3), 1 unbrauchbares "
+             "Datagramm (von 10.0.0.3). Am UDP-Port 51289 kommen Datagramme mit MAC-Adresse, aber ohne das Wort "
+             "„TARVOK“ an" + NUR_ANMELDUNG},
+        Fall{"beides_unbrauchbar_weitere_ohne_zahl",
+             in_beiden([](Zaehlung& z) {
+                 z.ohne_mac = 1;
+                 z.ohne_produktwort = 1;
+                 z.unbrauchbar_von = von({"10.0.0.3", "10.0.0.2"}, true);
+             }),
+             {},
+             "Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 0 Verbindungen, 2 unbrauchbare Datagramme (von "
+             "10.0.0.3, 10.0.0.2 und weiteren). Am UDP-Port 51289 kommen Datagramme ohne lesbare MAC-Adresse oder "
+             "ohne das Wort „TARVOK“ an" + NUR_ANMELDUNG},
+        Fall{"geraet_befehle_von_anderen",
+             in_beiden([](Zaehlung& z) {
+                 z.fremde_aktionen = 3;
+                 z.fremde_von = von({"10.0.0.9", "10.0.0.7"});
+             }),
+             GERAET, NICHTS + " Befehle kommen auch von 10.0.0.9; für den Test zählen nur die des angemeldeten TARVOK "
+                              "(10.0.0.7)."},
+        // Lines the kit sent before it was bound were foreign then.
+        Fall{"geraet_nur_eigene_fruehere_befehle",
+             in_beiden([](Zaehlung& z) {
+                 z.fremde_aktionen = 2;
+                 z.fremde_von = von({"10.0.0.7"});
+             }),
+             GERAET, NICHTS},
+        Fall{"geraet_gebunden_keine_ruhe", {}, GERAET, NICHTS},
+        Fall{"geraet_gebunden_unbrauchbares_zaehlt_nicht",
+             in_beiden([](Zaehlung& z) {
+                 z.ohne_mac = 1;
+                 z.unbrauchbar_von = von({"10.0.0.3"});
+             }),
+             GERAET, "Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 0 Verbindungen, 1 unbrauchbares Datagramm (von "
+                     "10.0.0.3)."},
+        Fall{"serverfehler_nennt_keine_ursache",
+             in_beiden([](Zaehlung& z) {
+                 z.dnssd_anfragen = 1;
+                 z.anfrage_von = von({"10.0.0.9"});
+             }),
+             {.sekunden_ohne_geraet = 100, .fehler = true},
+             "Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 10.0.0.9), 0 Verbindungen."},
+        Fall{"umbenannt", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; }, {.sekunden_ohne_geraet = 5},
+             NICHTS + " Der Name „TARVOK-Selbsttest“ ist im Netz schon vergeben (läuft ein zweiter Selbsttest?); "
+                      "dieser PC ist als „TARVOK-Selbsttest (2)“ zu finden."},
+        Fall{"umbenannt_aber_ruhe_geht_vor", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; },
+             {.sekunden_ohne_geraet = 20}, NICHTS + " " + RUHE_ANFANG + RUHE_ENDE},
+        Fall{"eigener_name", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest"; }, {.sekunden_ohne_geraet = 5},
+             NICHTS}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
