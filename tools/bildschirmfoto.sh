@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the window during a test in progress. The
-# program runs on a virtual X server (Xvfb) in network namespaces of its own
-# (tests/hilfen/zwei_netze.sh), a simulated kit announces itself, connects
-# and does its first five items (STOP, F0 to F3) and holds; a second kit
-# announces itself, which the hint reports on two lines; a kit number is
-# typed into the entry field; then the window is photographed.
+# Takes the README's screenshots. The program runs on a virtual X server
+# (Xvfb) in network namespaces of its own (tests/hilfen/zwei_netze.sh), with
+# simulated kits in the kits' WLAN; then the window is photographed.
+#   test            the window during a test in progress: a kit announces
+#                   itself, connects, does its first five items (STOP, F0 to
+#                   F3) and holds; a second kit announces itself, which the
+#                   hint reports on two lines; a kit number is typed into
+#                   the entry field
+#   ohne-anmeldung  a station that sees DNS-SD queries but no announcement:
+#                   the kit only searches for the server
 #
-#   tools/bildschirmfoto.sh [PNG]      default: docs/fenster.png
+#   tools/bildschirmfoto.sh [SZENE] [PNG]
+#       default: test, docs/fenster.png; ohne-anmeldung: docs/ohne_anmeldung.png
 #
 # Installs what it needs (Xvfb, xdotool, ImageMagick, the kit's
 # python3-zeroconf) and builds the program as run.sh does, in build/release.
@@ -14,16 +19,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
+    szene=test
+    case "${1:-}" in
+    test | ohne-anmeldung) szene=$1 && shift ;;
+    esac
+    vorgabe=docs/fenster.png
+    [ "$szene" = test ] || vorgabe=docs/ohne_anmeldung.png
     . tools/pakete.sh
     BILD_PAKETE=(xvfb xdotool imagemagick python3-zeroconf iproute2 util-linux)
     pakete_installieren "${BAU_PAKETE[@]}" "${FENSTER_PAKETE[@]}" "${BILD_PAKETE[@]}"
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build build/release
-    ziel=$(realpath -m "${1:-docs/fenster.png}")
-    set -- "$ziel"
+    ziel=$(realpath -m "${1:-$vorgabe}")
+    set -- "$szene" "$ziel"
 fi
 . tests/hilfen/zwei_netze.sh
-ziel=$1
+szene=$1
+ziel=$2
 programm=$PWD/build/release/src/ui/tarvok-selbsttest
 
 # A display of our own: its socket in a folder only this mount namespace
@@ -41,20 +53,34 @@ programm_pid=$!
 prozesse+=("$programm_pid")
 fenster=$(timeout 20 xdotool search --sync --name "^TARVOK-Selbsttest 1.2$" | head -1)
 
-"${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ1 --schritte 5 --halten \
-    </dev/null >"$tmp/bausatz.log" 2>&1 &
-prozesse+=($!)
-warte_auf "$tmp/bausatz.log" gehalten 30 || { cat "$tmp/bausatz.log"; echo "the kit did not get through its items" >&2; exit 1; }
+if [ "$szene" = test ]; then
+    "${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ1 --schritte 5 --halten \
+        </dev/null >"$tmp/bausatz.log" 2>&1 &
+    prozesse+=($!)
+    warte_auf "$tmp/bausatz.log" gehalten 30 || { cat "$tmp/bausatz.log"; echo "the kit did not get through its items" >&2; exit 1; }
 
-"${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ2 --zweites-geraet --rundruf $RUNDRUF \
-    --schritte 0 --halten </dev/null >"$tmp/bausatz2.log" 2>&1 &
-prozesse+=($!)
-warte_auf "$tmp/bausatz2.log" angemeldet 30 || { cat "$tmp/bausatz2.log"; echo "the second kit did not announce itself" >&2; exit 1; }
+    "${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ2 --zweites-geraet --rundruf $RUNDRUF \
+        --schritte 0 --halten </dev/null >"$tmp/bausatz2.log" 2>&1 &
+    prozesse+=($!)
+    warte_auf "$tmp/bausatz2.log" angemeldet 30 || { cat "$tmp/bausatz2.log"; echo "the second kit did not announce itself" >&2; exit 1; }
 
-# The entry field has the focus; typed only now, since a new test empties it.
-xdotool windowfocus --sync "$fenster"
-xdotool type --delay 30 "K-0815"
-sleep 0.5 # the pump has shown the last item and the typing is drawn
+    # The entry field has the focus; typed only now, since a new test empties it.
+    xdotool windowfocus --sync "$fenster"
+    xdotool type --delay 30 "K-0815"
+    sleep 0.5 # the pump has shown the last item and the typing is drawn
+else
+    # Its stdin is a fifo held open by fd 8: the browser searches until the
+    # script ends.
+    mkfifo "$tmp/suche_steuer"
+    "${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ1 --nur-suchen \
+        <"$tmp/suche_steuer" >"$tmp/bausatz.log" 2>&1 8>&- &
+    prozesse+=($!)
+    exec 8>"$tmp/suche_steuer"
+    warte_auf "$tmp/bausatz.log" gefunden 30 || { cat "$tmp/bausatz.log"; echo "the kit did not find the service" >&2; exit 1; }
+    # The server reports about once a second, the window's line follows
+    # within another.
+    sleep 3
+fi
 import -window "$fenster" "$ziel"
 echo "saved $ziel ($(identify -format '%wx%h' "$ziel"))"
 kill -TERM "$programm_pid"

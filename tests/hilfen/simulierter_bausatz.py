@@ -4,6 +4,7 @@
   simulierter_bausatz.py --adresse ADRESSE [--mac MAC] [--rundruf ZIEL]
                          [--schritte N] [--halten] [--zweites-geraet]
                          [--dienst NAME] [--abstand S] [--pause S] [--frist S]
+                         [--nur-suchen]
 
  1. Announces itself by UDP to port 51289 from ADRESSE ("TARVOK <MAC>" to
     ZIEL, by default the broadcast 255.255.255.255), at once and then every
@@ -30,6 +31,9 @@
                the kit waits until the server ends the connection, and then
                up to 5 s for the service to be withdrawn.
 --zweites-geraet  another kit: MAC 24:6F:28:0A:1B:2D and its own name.
+--nur-suchen   only step 2, as a kit whose announcement never arrives: no
+               datagram, no connection; the browser keeps searching until
+               stdin ends.
 
 Prints one line per stage, flushed, for the scripts to wait on:
   angemeldet MAC ADRESSE         the first announcement is out
@@ -251,10 +255,21 @@ def main():
     p.add_argument("--abstand", type=float, default=0.05, help="seconds between commands")
     p.add_argument("--pause", type=float, default=0.2, help="seconds between items")
     p.add_argument("--frist", type=float, default=20.0, help="seconds to find the server")
+    p.add_argument("--nur-suchen", action="store_true", help="search for the server, nothing else")
     a = p.parse_args()
     mac = a.mac or (ZWEITE_MAC if a.zweites_geraet else ERSTE_MAC)
     name = "TARVOK-2" if a.zweites_geraet else "TARVOK"
     beginn = time.monotonic()
+
+    if a.nur_suchen:
+        suche = Suche(a.adresse)
+        gefunden = suche.finden(a.dienst, a.frist)
+        if gefunden is None:
+            scheitern(f"no WiThrottle service found within {a.frist} s")
+        ausgeben(f"gefunden {gefunden[0]} {gefunden[1]} {gefunden[2]} {time.monotonic() - beginn:.2f}")
+        sys.stdin.read()
+        suche.schliessen()
+        return
 
     ankuendigung = Ankuendigung(a.adresse, a.rundruf, mac)
     ankuendigung.senden()
