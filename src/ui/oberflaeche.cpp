@@ -159,12 +159,13 @@ QGroupBox* TARVOKSelbsttestGUI::verbindung_erstellen() {
     QGridLayout* vg = gitter_fuer(verbindung);
     serverstatus_label = label(verbindung, text("Testserver wird gestartet ..."), "serverstatus_label");
     serverdetails_label = label(verbindung, QString(), "serverdetails_label");
-    // What the station sees of the network, in small text; its line is
-    // kept from the start, so the window does not shift when it fills.
+    // What the station sees of the network, in small text. Hidden until the
+    // server is ready (beobachtungen_zeigen), so that the window starts as
+    // it always has.
     beobachtungen_label = new UmbruchLabel(QString(), HINWEIS_UMBRUCH, verbindung);
     beobachtungen_label->setObjectName(QStringLiteral("beobachtungen_label"));
     beobachtungen_label->setFont(schrift(KLEINE_SCHRIFT));
-    beobachtungen_label->setMinimumHeight(QFontMetrics(beobachtungen_label->font()).lineSpacing());
+    beobachtungen_label->hide();
     platzieren(vg, serverstatus_label, 0, 0, {});
     platzieren(vg, serverdetails_label, 1, 0, {0, 4, 0, 0});
     platzieren(vg, beobachtungen_label, 2, 0, {0, 4, 0, 0});

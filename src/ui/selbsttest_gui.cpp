@@ -251,6 +251,7 @@ void TARVOKSelbsttestGUI::beobachtungen_zeigen() {
     const QString zeile = text(beobachtungszeile(gesehen_, lage));
     if (zeile != beobachtungen_label->text()) {
         beobachtungen_label->setText(zeile);
+        beobachtungen_label->show();
         beobachtungen_gesetzt_um_ = jetzt;
     }
 }

@@ -105,24 +105,27 @@ QString anfragen_zeile(int anzahl) {
 }
 
 // The one line added to the "Verbindung" group: small text below the
-// server details, empty (but holding its place) until the server is ready.
+// server details, hidden until the server is ready, so that the window
+// starts as it always has.
 TEST_F(FensterTest, BeobachtungszeileStehtKleinUnterDenServerdetailsUndWartetAufDenServer) {
     QLabel* zeile = label("beobachtungen_label");
     const auto* gruppe = qobject_cast<QGroupBox*>(zeile->parentWidget());
     ASSERT_NE(gruppe, nullptr);
     EXPECT_EQ(gruppe->title(), q("Verbindung"));
     EXPECT_EQ(zeile->font().pointSize(), 8);
-    EXPECT_GT(zeile->mapTo(fenster_, QPoint(0, 0)).y(), label("serverdetails_label")->mapTo(fenster_, QPoint(0, 0)).y());
-    EXPECT_GT(zeile->height(), 0);
 
     senden(anfragen(1));
     senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("mac_label") == q("AA:BB:CC:DD:EE:01"); }, 5000));
+    EXPECT_FALSE(zeile->isVisibleTo(fenster_));
     EXPECT_EQ(zeile->text(), QString());
 
     senden(BEREIT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverdetails_label") == q(DETAILS); }, 5000));
     EXPECT_EQ(zeile->text(), q("Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 10.77.0.2), 0 Verbindungen."));
+    EXPECT_TRUE(zeile->isVisibleTo(fenster_));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zeile->height() > 0; }, 5000));
+    EXPECT_GT(zeile->mapTo(fenster_, QPoint(0, 0)).y(), label("serverdetails_label")->mapTo(fenster_, QPoint(0, 0)).y());
 }
 
 // The quiet time is the window's clock: 20 s after the server is ready, or

@@ -249,6 +249,26 @@ protected:
         konfiguration_.close();
     }
 
+    // Shows the window at the case's size and scale, with its font.
+    void fenster_zeigen() {
+        const Fall& fall = GetParam();
+        if (fall.maximiert) {
+            fenster_->showMaximized();
+        } else {
+            fenster_->resize(fall.groesse);
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster_));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == fall.groesse; }, 5000))
+            << fenster_->width() << "x" << fenster_->height();
+        ASSERT_EQ(fenster_->isMaximized(), fall.maximiert);
+        ASSERT_DOUBLE_EQ(fenster_->devicePixelRatioF(), fall.skala);
+        if (fall.punkte > 0) {
+            QFont schrift = QApplication::font();
+            schrift.setPointSize(fall.punkte);
+            QApplication::setFont(schrift);
+        }
+    }
+
     QTemporaryFile konfiguration_{QDir::tempPath() + QStringLiteral("/tarvok_bildschirm_XXXXXX.json")};
     std::vector<std::string> argumente_;
     std::vector<char*> argv_;
@@ -257,23 +277,8 @@ protected:
 };
 
 TEST_P(FensterGroesse, JederTextIstGanzZuSehen) {
-    const Fall& fall = GetParam();
     BoxWaechter waechter;
-    if (fall.maximiert) {
-        fenster_->showMaximized();
-    } else {
-        fenster_->resize(fall.groesse);
-    }
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster_));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == fall.groesse; }, 5000))
-        << fenster_->width() << "x" << fenster_->height();
-    ASSERT_EQ(fenster_->isMaximized(), fall.maximiert);
-    ASSERT_DOUBLE_EQ(fenster_->devicePixelRatioF(), fall.skala);
-    if (fall.punkte > 0) {
-        QFont schrift = QApplication::font();
-        schrift.setPointSize(fall.punkte);
-        QApplication::setFont(schrift);
-    }
+    fenster_zeigen();
 
     QLabel* hinweis = label("hinweis_label");
     std::vector<QLabel*> schritttexte;
@@ -310,7 +315,72 @@ TEST_P(FensterGroesse, JederTextIstGanzZuSehen) {
     EXPECT_EQ(waechter.boxen.size(), 2U); // the server failure and the success
 }
 
+// Counts with the longest addresses there are, each with two more before
+// them ("a, b und weiteren").
+Absender viele_absender() {
+    Absender a;
+    for (const char* adresse : {"192.168.178.101", "192.168.178.102", "192.168.178.103"}) {
+        a.merken(adresse);
+    }
+    return a;
+}
+
+Beobachtungen lange_beobachtungen() {
+    Beobachtungen b;
+    Zaehlung& z = b.seit_start;
+    z.anmeldungen = z.ohne_mac = z.ohne_produktwort = z.dnssd_anfragen = z.verbindungen = z.fremde_aktionen = 1234567;
+    z.anmeldung_von = z.unbrauchbar_von = z.anfrage_von = z.verbindung_von = z.fremde_von = viele_absender();
+    b.schnittstellen = {"192.168.178.200", "172.16.254.201", "10.254.254.202"};
+    b.dienstname = "TARVOK-Selbsttest (2)";
+    return b;
+}
+
+Ereignis gesehen(const Beobachtungen& b) {
+    return {.art = ereignisart::BEOBACHTUNGEN, .beobachtungen = std::make_shared<const Beobachtungen>(b)};
+}
+
+// The line of what the station sees at its longest: every count with its
+// addresses, then each kind of sentence, the longest last (nothing since
+// the last test, with the PC's addresses). It makes the window taller, and
+// the window is never smaller than its content: on a screen of 820 x 620,
+// which the rest of the window fills already, it would reach below the
+// screen, so it is checked on the larger ones.
+class BeobachtungszeileGroesse : public FensterGroesse {};
+
+TEST_P(BeobachtungszeileGroesse, IstGanzZuSehen) {
+    fenster_zeigen();
+    QLabel* zeile = label("beobachtungen_label");
+    const auto zeigen = [&](const Ereignis& e, const char* satz) {
+        senden(e);
+        gui_->ereignisse_verarbeiten();
+        uhr_ += 30; // past the quiet time, and the line may change again
+        gui_->ereignisse_verarbeiten();
+        auslegen(fenster_);
+        SCOPED_TRACE("line: " + zeile->text().toStdString());
+        EXPECT_TRUE(zeile->text().contains(q(satz))) << satz;
+        EXPECT_THAT(verdeckte_texte(fenster_), IsEmpty());
+        EXPECT_LE(zeile->width(), HINWEIS_UMBRUCH);
+    };
+    senden({.art = ereignisart::SERVER_BEREIT, .ip = "192.168.178.200", .tcp_port = 12090, .udp_port = 51289});
+
+    Beobachtungen b = lange_beobachtungen();
+    b.seit_testbeginn = b.seit_start;
+    b.seit_testbeginn.anmeldungen = 0;
+    zeigen(gesehen(b), "als Anmeldung zählt nur eines mit MAC-Adresse und dem Wort „TARVOK“.");
+    senden(mit_test(ereignisart::TEST_GESTARTET, neuer_test("AA:BB:CC:DD:EE:01", "192.168.178.100")));
+    zeigen(gesehen(b), "für den Test zählen nur die des angemeldeten TARVOK (192.168.178.100).");
+    b.seit_testbeginn = {};
+    zeigen(gesehen(b), "dieser PC ist als „TARVOK-Selbsttest (2)“ zu finden.");
+    senden({.art = ereignisart::TEST_ZURUECKGESETZT});
+    zeigen(gesehen(b), "Seit dem letzten Test ist nichts angekommen.");
+}
+
 std::string testname(const ::testing::TestParamInfo<Fall>& info) { return fallname(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Groessen, BeobachtungszeileGroesse,
+                         ::testing::ValuesIn(faelle({{900, 700}, {1024, 768}, {1280, 800}, {1920, 1080}}, 0)), testname);
+INSTANTIATE_TEST_SUITE_P(GroessereSchrift, BeobachtungszeileGroesse,
+                         ::testing::ValuesIn(faelle({{1024, 768}, {1920, 1080}}, 12)), testname);
 
 INSTANTIATE_TEST_SUITE_P(Groessen, FensterGroesse,
                          ::testing::ValuesIn(faelle({{820, 620}, {900, 700}, {1024, 768}, {1280, 800}, {1920, 1080}}, 0)),
