@@ -67,7 +67,10 @@ if [ "$szene" = test ]; then
     # The entry field has the focus; typed only now, since a new test empties it.
     xdotool windowfocus --sync "$fenster"
     xdotool type --delay 30 "K-0815"
-    sleep 0.5 # the pump has shown the last item and the typing is drawn
+    # The pump has shown the last item and the typing is drawn, and the line
+    # of what the station sees (reported about once a second) has the
+    # second kit's announcement.
+    sleep 2.5
 else
     # Its stdin is a fifo held open by fd 8: the browser searches until the
     # script ends.
