@@ -110,6 +110,13 @@ std::optional<std::string> fremde_befehle(const Zaehlung& z, const std::string& 
            "; für den Test zählen nur die des angemeldeten TARVOK (" + geraet_ip + ").";
 }
 
+// Announcements that bind no test: the kit sends them before it has an
+// address of its own.
+bool nur_ohne_adresse(const Absender& absender) {
+    return !absender.adressen.empty() && !absender.weitere &&
+           std::ranges::all_of(absender.adressen, [](const std::string& a) { return a == "0.0.0.0"; });
+}
+
 std::optional<std::string> umbenannt(const std::string& dienstname) {
     if (dienstname.empty() || dienstname == SERVICE_DISPLAY_NAME) {
         return std::nullopt;
@@ -128,6 +135,8 @@ std::optional<std::string> ursache(const Beobachtungen& gesehen, const Serverlag
         if (auto satz = fremde_befehle(z, *lage.geraet_ip)) {
             return satz;
         }
+    } else if (nur_ohne_adresse(z.anmeldung_von)) {
+        return "Anmeldungen kommen von 0.0.0.0: Der TARVOK hat im WLAN noch keine IP-Adresse.";
     } else if (z.anmeldungen == 0) {
         if (auto satz = statt_anmeldung(z)) {
             return satz;

@@ -149,6 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
              "Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 0 Verbindungen, 2 unbrauchbare Datagramme (von "
              "10.0.0.3, 10.0.0.2 und weiteren). Am UDP-Port 51289 kommen Datagramme ohne lesbare MAC-Adresse oder "
              "ohne das Wort „TARVOK“ an" + NUR_ANMELDUNG},
+        // A kit without an address yet: its announcements bind no test.
+        Fall{"anmeldungen_ohne_adresse",
+             in_beiden([](Zaehlung& z) {
+                 z.anmeldungen = 3;
+                 z.anmeldung_von = von({"0.0.0.0"});
+                 z.dnssd_anfragen = 1;
+                 z.anfrage_von = von({"10.0.0.7"});
+             }),
+             {},
+             "Seit dem Start: 3 Anmeldungen (von 0.0.0.0), 1 DNS-SD-Anfrage (von 10.0.0.7), 0 Verbindungen. "
+             "Anmeldungen kommen von 0.0.0.0: Der TARVOK hat im WLAN noch keine IP-Adresse."},
         Fall{"geraet_befehle_von_anderen",
              in_beiden([](Zaehlung& z) {
                  z.fremde_aktionen = 3;
