@@ -4,7 +4,17 @@ namespace tarvok {
 
 void EreignisQueue::einreihen(Ereignis ereignis) {
     const std::lock_guard lock(sperre_);
-    if (ereignis.art == ereignisart::TEST_ERFOLGREICH) {
+    if (ereignis.art == ereignisart::BEOBACHTUNGEN) {
+        if (wartende_beobachtungen_) {
+            eintraege_[*wartende_beobachtungen_ - genommen_] = std::move(ereignis);
+            return;
+        }
+        wartende_beobachtungen_ = genommen_ + eintraege_.size();
+    } else if (ereignis.art == ereignisart::WEITERES_GERAET) {
+        if (!eintraege_.empty() && eintraege_.back().art == ereignisart::WEITERES_GERAET) {
+            return;
+        }
+    } else if (ereignis.art == ereignisart::TEST_ERFOLGREICH) {
         if (wartender_erfolg_) {
             return;
         }
@@ -24,6 +34,9 @@ std::optional<Ereignis> EreignisQueue::holen_ohne_warten() {
     }
     if (wartender_erfolg_ == genommen_) {
         wartender_erfolg_.reset();
+    }
+    if (wartende_beobachtungen_ == genommen_) {
+        wartende_beobachtungen_.reset();
     }
     ++genommen_;
     Ereignis e = std::move(eintraege_.front());

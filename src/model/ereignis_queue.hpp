@@ -13,12 +13,18 @@ namespace tarvok {
 // einreihen never blocks beyond the short lock, so it is safe to post while
 // holding test_sperre.
 //
-// It grows with what is put, but for one kind: a test_erfolgreich is not
-// queued while an earlier one still waits with nothing about the test
-// (an event carrying a test, or test_zurueckgesetzt) queued behind it.
-// Every action line of a passed device posts one, and the window takes
-// none while a box is open; the waiting one stands for all of them, so the
-// retry of a failed save still comes with the device's next line.
+// The window takes nothing while a box is open, and three kinds can come
+// without end meanwhile; each is held to one waiting event, so the queue
+// stays small however long the box stays open:
+// - a test_erfolgreich is not queued while an earlier one still waits with
+//   nothing about the test (an event carrying a test, or
+//   test_zurueckgesetzt) queued behind it. Every action line of a passed
+//   device posts one; the waiting one stands for all of them, so the retry
+//   of a failed save still comes with the device's next line.
+// - a weiteres_geraet right behind another is dropped: every announcement
+//   of another kit posts one, and both say the same.
+// - a waiting beobachtungen is replaced by the newer one in its place: it
+//   is a snapshot, and only the latest counts.
 class EreignisQueue {
 public:
     void einreihen(Ereignis ereignis);
@@ -33,6 +39,8 @@ private:
     std::uint64_t genommen_ = 0;
     // The running number of the test_erfolgreich that stands for later ones.
     std::optional<std::uint64_t> wartender_erfolg_;
+    // The running number of the beobachtungen not yet taken.
+    std::optional<std::uint64_t> wartende_beobachtungen_;
 };
 
 } // namespace tarvok

@@ -77,12 +77,11 @@ TEST_F(AktiverTest, AnmeldungenVonNullAdresseZaehlenNicht) {
 TEST_F(AktiverTest, JedesAndereGeraetGibtEinenHinweisUndUebernimmtNichts) {
     modell.test_starten(MAC, "10.0.0.5");
     alle_ereignisse(queue);
-    modell.test_starten(ANDERE_MAC, "10.0.0.6");
-    modell.test_starten(ANDERE_MAC, "10.0.0.6");
-    modell.test_starten(ANDERE_MAC, "10.0.0.5"); // even from the bound address
-    EXPECT_EQ(arten(alle_ereignisse(queue)),
-              (std::vector<std::string>{ereignisart::WEITERES_GERAET, ereignisart::WEITERES_GERAET,
-                                        ereignisart::WEITERES_GERAET}));
+    // Each taken before the next: the queue keeps one of several waiting.
+    for (const char* ip : {"10.0.0.6", "10.0.0.6", "10.0.0.5" /* even from the bound address */}) {
+        modell.test_starten(ANDERE_MAC, ip);
+        EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::WEITERES_GERAET}) << ip;
+    }
     EXPECT_EQ(modell.aktiver_test_kopie()->mac, MAC);
     EXPECT_EQ(modell.aktiver_test_kopie()->ip, "10.0.0.5");
 }

@@ -13,6 +13,7 @@ namespace {
 // the kinds the window gets, in order.
 //   E test_erfolgreich   A test_aktualisiert   G test_gestartet
 //   Z test_zurueckgesetzt   W weiteres_geraet   F server_fehler
+//   B beobachtungen, the n-th one put taken as "Bn"
 //   . the window takes one event (nothing if the queue is empty)
 // Whatever is left at the end is taken too.
 struct Fall {
@@ -23,8 +24,9 @@ struct Fall {
 
 void PrintTo(const Fall& fall, std::ostream* aus) { *aus << fall.name; }
 
-Ereignis ereignis_zu(char c) {
+Ereignis ereignis_zu(char c, int& beobachtungen) {
     switch (c) {
+    case 'B': return {.art = ereignisart::BEOBACHTUNGEN, .ip = std::to_string(++beobachtungen)};
     case 'E': return {.art = ereignisart::TEST_ERFOLGREICH, .test = TARVOKTest{}};
     case 'A': return {.art = ereignisart::TEST_AKTUALISIERT, .test = TARVOKTest{}};
     case 'G': return {.art = ereignisart::TEST_GESTARTET, .test = TARVOKTest{}};
@@ -36,19 +38,20 @@ Ereignis ereignis_zu(char c) {
 
 class Zusammenfassen : public testing::TestWithParam<Fall> {};
 
-TEST_P(Zusammenfassen, EinWartenderErfolgStehtFuerDieFolgendenDesselbenTests) {
+TEST_P(Zusammenfassen, WasSichOhneEndeWiederholtWartetNurEinmal) {
     EreignisQueue queue;
+    int beobachtungen = 0;
     std::vector<std::string> erhalten;
     auto nehmen = [&] {
         if (auto e = queue.holen_ohne_warten()) {
-            erhalten.push_back(e->art);
+            erhalten.push_back(e->art == ereignisart::BEOBACHTUNGEN ? "B" + e->ip : e->art);
         }
     };
     for (const char c : GetParam().ablauf) {
         if (c == '.') {
             nehmen();
         } else {
-            queue.einreihen(ereignis_zu(c));
+            queue.einreihen(ereignis_zu(c, beobachtungen));
         }
     }
     for (std::size_t i = 0; i < GetParam().ablauf.size() + 1; ++i) {
@@ -70,11 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"viele_erfolge_waehrend_die_box_offen_ist", "AEEEEEEEE", {A, E}},
         Fall{"nach_dem_nehmen_kommt_der_naechste", "E.E.E", {E, E, E}},
         Fall{"genommen_waehrend_weitere_kommen", "EE.EE", {E, E}},
-        Fall{"hinweise_dazwischen_bleiben_in_der_reihe", "EWEWEF", {E, W, W, F}},
+        Fall{"hinweise_dazwischen_bleiben_in_der_reihe", "EWEFWEF", {E, W, F, W, F}},
         Fall{"nach_dem_zuruecksetzen_zaehlt_der_neue_test", "EZGAEE", {E, Z, G, A, E}},
         Fall{"ein_test_dahinter_beendet_das_zusammenfassen", "EAE", {E, A, E}},
         Fall{"genommen_hinter_anderen_ereignissen", "WE.EE", {W, E}},
-        Fall{"andere_arten_werden_nie_zusammengefasst", "WWFFAAGG", {W, W, F, F, A, A, G, G}},
+        Fall{"andere_arten_werden_nie_zusammengefasst", "FFAAGG", {F, F, A, A, G, G}},
+        Fall{"weitere_geraete_hintereinander_einmal", "WWWWAWW", {W, A, W}},
+        Fall{"ein_genommenes_weiteres_geraet_zaehlt_nicht_mehr", "W.W", {W, W}},
+        Fall{"die_neueste_beobachtung_an_der_stelle_der_wartenden", "BABEB", {"B3", A, E}},
+        Fall{"nach_dem_nehmen_wartet_die_naechste_beobachtung", "B.AB", {"B1", A, "B2"}},
+        Fall{"eine_box_mit_allen_dreien_dahinter", "AEWBEWBEWBEWB", {A, E, W, "B4", W}},
         Fall{"leere_queue_gibt_nichts", "..", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
