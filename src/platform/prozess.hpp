@@ -11,8 +11,13 @@ namespace tarvok::os {
 // awareness was already set, E_ACCESSDENIED). Does nothing elsewhere.
 void dpi_bewusstsein_erklaeren() noexcept;
 
-// Writes UTF-8 text to the error output. A Windows console gets it as
-// UTF-16, so umlauts survive whatever its code page is.
-void fehlerausgabe(std::string_view utf8) noexcept;
+// Reports a failure that ends the program before its window exists: the
+// UTF-8 text goes to the error output, and on Windows into a message box
+// titled `titel` as well, since a program started from Explorer has no
+// console to show it. A Windows program started from a console (which does
+// not give a GUI program its own) writes to the console it was started
+// from; a Windows console gets the text as UTF-16, so umlauts survive
+// whatever its code page is.
+void startfehler_melden(std::string_view titel, std::string_view utf8) noexcept;
 
 } // namespace tarvok::os

@@ -1,0 +1,47 @@
+#include "platform/rechnername.hpp"
+
+#include "platform/netz_fehler.hpp"
+#include "platform/os_socket.hpp"
+#include "platform/windows_text.hpp"
+
+#include <memory>
+
+namespace tarvok {
+
+// The wide calls throughout: gethostname and getaddrinfo speak the ANSI
+// code page, in which a PC called "Jürgen-PC" has no UTF-8 name for its
+// DNS-SD records and cannot be looked up.
+std::string rechnername() {
+    DWORD laenge = 0;
+    ::GetComputerNameExW(ComputerNameDnsHostname, nullptr, &laenge);
+    std::wstring name(laenge, L'\0');
+    if (laenge == 0 || !::GetComputerNameExW(ComputerNameDnsHostname, name.data(), &laenge)) {
+        throw NetzFehler::aus_code(static_cast<int>(::GetLastError()));
+    }
+    name.resize(laenge);
+    return os::utf8_aus_breit(name);
+}
+
+std::vector<std::string> ipv4_adressen_von(const std::string& name) {
+    os::netz_initialisieren();
+    ADDRINFOW wunsch{};
+    wunsch.ai_family = AF_INET;
+    wunsch.ai_socktype = SOCK_STREAM;
+    ADDRINFOW* liste = nullptr;
+    const int fehler = ::GetAddrInfoW(os::breit_aus_utf8(name).c_str(), nullptr, &wunsch, &liste);
+    if (fehler != 0) {
+        throw NetzFehler(fehler, os::namensfehler_text(fehler));
+    }
+    const std::unique_ptr<ADDRINFOW, decltype(&::FreeAddrInfoW)> halter(liste, &::FreeAddrInfoW);
+    std::vector<std::string> adressen;
+    for (const ADDRINFOW* a = liste; a != nullptr; a = a->ai_next) {
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+        if (::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text) != nullptr) {
+            adressen.emplace_back(text);
+        }
+    }
+    return adressen;
+}
+
+} // namespace tarvok
