@@ -1,5 +1,6 @@
 // The program's entry: process set-up, the protocol folder, the window.
 
+#include "model/konfiguration.hpp"
 #include "platform/prozess.hpp"
 #include "ui/beenden_anbindung.hpp"
 #include "ui/protokoll.hpp"
@@ -17,15 +18,15 @@
 namespace {
 
 // The protocol folder, created now; nothing if that failed, and the reason
-// is on the console.
+// has been reported (on the console, and in a box on Windows).
 std::optional<std::filesystem::path> protokollordner_vorbereiten() {
     try {
         std::filesystem::path ordner = tarvok::protokoll_ordner(tarvok::dokumente_ordner_ermitteln());
         tarvok::protokollordner_anlegen(ordner);
         return ordner;
     } catch (const std::exception& fehler) {
-        tarvok::os::fehlerausgabe("\nDer Protokollordner konnte nicht angelegt werden:\n" + std::string(fehler.what()) +
-                                  "\n");
+        tarvok::os::startfehler_melden(tarvok::PROGRAMMNAME, "\nDer Protokollordner konnte nicht angelegt werden:\n" +
+                                                               std::string(fehler.what()) + "\n");
         return std::nullopt;
     }
 }
