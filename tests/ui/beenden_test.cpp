@@ -9,9 +9,16 @@
 #include <QtTest/QTest>
 
 #include <csignal>
+#include <string>
+
+#ifdef _WIN32
+#  include "platform/windows_kopf.hpp"
+#endif
 
 namespace tarvok::testfenster {
 namespace {
+
+#ifndef _WIN32
 
 class BeendenAnbindungTest : public FensterTest, public ::testing::WithParamInterface<int> {};
 
@@ -54,6 +61,41 @@ TEST_F(FensterTest, SignalNachDemBeendenAendertNichtsMehr) {
     QTest::qWait(100);
     EXPECT_EQ(beobachtung_->stopps, 1);
 }
+
+#else
+
+// Windows ends a GUI program's session with WM_ENDSESSION to its windows;
+// the toolkit's event loop shows every message of the thread to the native
+// filter, which stops the program before the system ends the process. A
+// logoff that another program cancelled comes with FALSE and changes
+// nothing.
+struct Sitzungsende {
+    const char* name;
+    WPARAM beendet;
+    bool fenster_zu;
+};
+
+class SitzungsendeTest : public FensterTest, public ::testing::WithParamInterface<Sitzungsende> {};
+
+TEST_P(SitzungsendeTest, BeendetDasProgrammNurWennDieSitzungWirklichEndet) {
+    const BeendenAnbindung anbindung(*gui_);
+    ASSERT_TRUE(::PostThreadMessageW(::GetCurrentThreadId(), WM_ENDSESSION, GetParam().beendet, ENDSESSION_LOGOFF));
+    if (GetParam().fenster_zu) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
+        EXPECT_EQ(beobachtung_->stopps, 1);
+    } else {
+        QTest::qWait(300);
+        EXPECT_FALSE(fenster_.isNull());
+        EXPECT_EQ(beobachtung_->stopps, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Abmelden, SitzungsendeTest,
+                         ::testing::Values(Sitzungsende{"beendet", TRUE, true},
+                                           Sitzungsende{"abgebrochen", FALSE, false}),
+                         [](const auto& fall) { return std::string(fall.param.name); });
+
+#endif
 
 } // namespace
 } // namespace tarvok::testfenster

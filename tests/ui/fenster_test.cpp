@@ -30,6 +30,16 @@ const char* const ERFOLGSHINWEIS =
 const char* const FEHLERSTATUS = "Der Testserver konnte nicht gestartet werden.";
 const char* const DETAILS = "PC-IP: 10.77.0.1   |   WiThrottle-Port: 12090   |   UDP-Port: 51289";
 
+// How the system names a missing file or folder: a protocol file whose folder
+// is gone, and a folder the shell cannot open.
+#ifdef _WIN32
+const char* const DATEIORDNER_FEHLT = "[WinError 3] ";
+const char* const ORDNER_FEHLT = "[WinError 2] ";
+#else
+const char* const DATEIORDNER_FEHLT = "[Errno 2] ";
+const char* const ORDNER_FEHLT = "[Errno 2] ";
+#endif
+
 const Ereignis BEREIT{.art = ereignisart::SERVER_BEREIT, .ip = "10.77.0.1", .tcp_port = 12090, .udp_port = 51289};
 const Ereignis UDP_FEHLER{.art = ereignisart::SERVER_FEHLER, .fehler = "[Errno 98] Address already in use"};
 
@@ -409,7 +419,7 @@ TEST_F(FensterTest, SpeicherfehlerWirdGemeldetUndBeimNaechstenEreignisWiederholt
     ASSERT_EQ(waechter.boxen.size(), 1U);
     EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Critical);
     EXPECT_EQ(waechter.boxen[0].titel, q("Speicherfehler"));
-    const QString erwartet = q("Das Prüfergebnis konnte nicht gespeichert werden:\n\n[Errno 2] ");
+    const QString erwartet = q("Das Prüfergebnis konnte nicht gespeichert werden:\n\n") + q(DATEIORDNER_FEHLT);
     EXPECT_TRUE(waechter.boxen[0].text.startsWith(erwartet)) << waechter.boxen[0].text.toStdString();
     EXPECT_TRUE(waechter.boxen[0].text.contains(q("tarvok_selbsttest.csv")));
     // The window stays as it was before completion, all marks done.
@@ -529,21 +539,30 @@ TEST_F(FensterTest, NeuerTestVerwirftDenTestBeimServerUndSetztAllesZurueck) {
     EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt STOP betätigen."));
 }
 
-TEST_F(FensterTest, ProtokollordnerZeigtDenPfadOderDenFehler) {
+// Windows opens an existing folder in Explorer instead of a box; the real
+// program shows that under wine (tests/windows), a test here would open a
+// window on the developer's desktop.
+#ifndef _WIN32
+TEST_F(FensterTest, ProtokollordnerZeigtDenPfad) {
     BoxWaechter waechter;
     QTest::mouseClick(knopf("protokoll_button"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.boxen.size() == 1; }, 5000));
     EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Information);
     EXPECT_EQ(waechter.boxen[0].titel, q("Protokollordner"));
     EXPECT_EQ(waechter.boxen[0].text, QString::fromStdString(ordner_.string()));
+}
+#endif
 
+TEST_F(FensterTest, ProtokollordnerMeldetDenFehlendenOrdner) {
+    BoxWaechter waechter;
     std::filesystem::remove_all(ordner_);
     QTest::mouseClick(knopf("protokoll_button"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.boxen.size() == 2; }, 5000));
-    EXPECT_EQ(waechter.boxen[1].art, QMessageBox::Critical);
-    EXPECT_EQ(waechter.boxen[1].titel, q("Fehler"));
-    EXPECT_TRUE(waechter.boxen[1].text.startsWith(q("Der Protokollordner konnte nicht geöffnet werden:\n\n[Errno 2] ")))
-        << waechter.boxen[1].text.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.boxen.size() == 1; }, 5000));
+    EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Critical);
+    EXPECT_EQ(waechter.boxen[0].titel, q("Fehler"));
+    EXPECT_TRUE(waechter.boxen[0].text.startsWith(q("Der Protokollordner konnte nicht geöffnet werden:\n\n") +
+                                                  q(ORDNER_FEHLT)))
+        << waechter.boxen[0].text.toStdString();
 }
 
 // The title-bar close button and "Programm beenden" do the same: the server
