@@ -38,6 +38,7 @@
 Prints one line per stage, flushed, for the scripts to wait on:
   angemeldet MAC ADRESSE         the first announcement is out
   gefunden NAME ADRESSE PORT S   the service, S seconds after the kit started
+  rechner NAME                   the host its SRV record names
   verbunden, uebernommen         connected; the loco is acquired
   schritt K SCHLUESSEL S         item K done; its commands took S seconds
   fertig                         after the twelfth item
@@ -136,7 +137,7 @@ class Suche:
         self.browser = ServiceBrowser(self.zc, TYP, Zuhoerer())
 
     def finden(self, wunschname, frist):
-        """(name, address, port) of the first fitting service, or None."""
+        """(name, address, port, host) of the first fitting service, or None."""
         ende = time.monotonic() + frist
         while time.monotonic() < ende:
             try:
@@ -149,7 +150,7 @@ class Suche:
             while time.monotonic() < ende:
                 info = self.zc.get_service_info(TYP, name, 3000)
                 if info is not None and info.parsed_addresses(IPVersion.V4Only):
-                    return name, info.parsed_addresses(IPVersion.V4Only)[0], info.port
+                    return name, info.parsed_addresses(IPVersion.V4Only)[0], info.port, info.server
         return None
 
     def schliessen(self):
@@ -280,8 +281,9 @@ def main():
     gefunden = suche.finden(a.dienst, a.frist)
     if gefunden is None:
         scheitern(f"no WiThrottle service found within {a.frist} s")
-    dienst, ziel, port = gefunden
+    dienst, ziel, port, rechner = gefunden
     ausgeben(f"gefunden {dienst} {ziel} {port} {time.monotonic() - beginn:.2f}")
+    ausgeben(f"rechner {rechner}")
 
     verbindung = Verbindung(a.adresse, ziel, port, a.abstand)
     ausgeben("verbunden")

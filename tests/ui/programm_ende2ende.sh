@@ -42,39 +42,7 @@ else
     cat "$tmp/bausatz.log" "$tmp/programm.err"; fail "the kit did not get through its items"
 fi
 
-# The row is written when the window's pump (every 100 ms) handles
-# test_erfolgreich.
-for ((i = 0; i < 50; i++)); do
-    [ -f "$csv" ] && [ "$(grep -c $'\r$' "$csv")" -ge 2 ] && break
-    sleep 0.1
-done
-if $PY - "$csv" $MAC $BAUSATZ1 <<'EOF'; then
-import re, sys
-pfad, mac, ip = sys.argv[1:]
-daten = open(pfad, "rb").read()
-kopf = ("Bausatz-/Gerätenummer;MAC-Adresse;IP-Adresse;Datum;Uhrzeit;Testergebnis;STOP;F0;F1;F2;F3;F4;"
-        "F8;F12;F16;Richtungswechsel;Geschwindigkeit 0-126-0;C+STOP F0-F27 AUS;Programmversion")
-zeile = re.compile(";" + re.escape(mac) + ";" + re.escape(ip) +
-                   r";\d\d\.\d\d\.\d{4};\d\d:\d\d:\d\d;ERFOLGREICH" + ";OK" * 12 + r";1\.2")
-fehler = []
-if not daten.startswith(b"\xef\xbb\xbf"):
-    fehler.append("no byte-order mark")
-zeilen = daten[3:].decode("utf-8").split("\r\n")
-if zeilen[-1] != "" or len(zeilen) != 3:
-    fehler.append(f"{len(zeilen) - 1} rows ending in CR LF, expected header and one row")
-elif zeilen[0] != kopf:
-    fehler.append(f"header {zeilen[0]!r}")
-elif not zeile.fullmatch(zeilen[1]):
-    fehler.append(f"row {zeilen[1]!r}")
-if fehler:
-    print("FAIL: protocol:", "; ".join(fehler), "in", repr(daten))
-    sys.exit(1)
-print("ok: protocol: byte-order mark, header, one row:", zeilen[1])
-EOF
-    :
-else
-    fehler=1
-fi
+$PY "$(dirname "$0")/../hilfen/protokoll_pruefen.py" "$csv" $MAC $BAUSATZ1 || fehler=1
 
 ende=$(jetzt)
 kill -TERM "$pid"
