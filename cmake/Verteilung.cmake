@@ -1,7 +1,8 @@
 # Installing the program and packing it as a ZIP for Windows users:
 #
 #   cmake --install <build> --prefix <folder>   # the program and all it needs
-#   cpack --preset windows-msvc                 # the same as a ZIP
+#   cpack --preset windows-msvc                 # the same as a ZIP (MSVC)
+#   tools/windows_pakete.sh                     # ZIP and installer (mingw)
 #
 # Applies once the program target tarvok-selbsttest exists (the Qt window);
 # the core alone installs nothing. Included at the end of the top-level
@@ -27,6 +28,29 @@ endfunction()
 
 if(NOT WIN32)
   install(TARGETS tarvok-selbsttest RUNTIME DESTINATION bin)
+elseif(MINGW)
+  # The mingw cross build (tools/windows_kreuzbau.sh, packed by
+  # tools/windows_pakete.sh). It has no windeployqt, and
+  # RUNTIME_DEPENDENCY_SET looks the DLLs up by the lower-cased names
+  # Windows reports, which a Linux disk does not find; so they are named
+  # here: Qt's three, the plugins no import table names (the platform
+  # integration and the Windows styles), and the compiler's runtime, found
+  # where the compiler itself looks for it. Qt's zlib, PCRE2, HarfBuzz,
+  # libpng and FreeType are built into its DLLs, our PCRE2 into the program.
+  install(TARGETS tarvok-selbsttest RUNTIME DESTINATION .)
+  foreach(modul Core Gui Widgets)
+    install(FILES $<TARGET_FILE:Qt6::${modul}> DESTINATION .)
+  endforeach()
+  install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+  install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+      OUTPUT_VARIABLE ort OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${ort}" OR NOT EXISTS "${ort}")
+      message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
+    endif()
+    install(FILES "${ort}" DESTINATION .)
+  endforeach()
 else()
   # Everything in one folder, as a Windows program is unpacked and started.
   install(TARGETS tarvok-selbsttest RUNTIME_DEPENDENCY_SET tarvok_laufzeit RUNTIME DESTINATION .)

@@ -3,10 +3,16 @@
 # libstdc++ has std::thread and std::mutex; the -win32 ones lack both.
 #
 #   cmake -S . -B build/windows -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTARVOK_FENSTER=OFF
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 #
-# Prefixes of libraries built for Windows (PCRE2) go into CMAKE_FIND_ROOT_PATH
-# on the command line; tools/windows_kreuzbau.sh does all of it.
+# Prefixes of libraries built for Windows (PCRE2, Qt) go into
+# CMAKE_FIND_ROOT_PATH on the command line; tools/windows_kreuzbau.sh does
+# all of it, and builds Qt with this file too.
+#
+# The compiler's runtime (libstdc++, libgcc, winpthread) is linked as DLLs,
+# as in the Qt DLLs: one copy of it in the process, whose heap, exceptions
+# and threads Qt and the program share. The install rules put the DLLs
+# beside the program; tests under wine find them on WINEPATH.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -23,10 +29,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Static, so that a test binary runs without libstdc++, libgcc and
-# winpthread DLLs beside it: under wine and on a bare Windows PC alike.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Runs the test binaries (also gtest's test discovery) on this Linux host.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR AND EXISTS /usr/lib/wine/wine64)

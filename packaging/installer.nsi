@@ -1,0 +1,141 @@
+; The installer of TARVOK-Selbsttest for 64-bit Windows, made from the
+; program folder of the cross build by tools/windows_pakete.sh:
+;
+;   makensis -INPUTCHARSET UTF8 -DVERSION=1.2 -DPROGRAMMORDNER=<folder>
+;            -DDATEILISTE=<dateien.nsh> -DAUSGABE=<setup.exe> installer.nsi
+;
+; It installs the program folder under "Program Files", a Start-menu entry
+; (a desktop one if the user ticks it, or with /DESKTOP on the command
+; line), the entry in "Apps & Features" with the uninstaller, and inbound
+; firewall rules for the program's three ports on private networks, so that
+; a kit finds the station without the user allowing anything. The
+; uninstaller removes exactly these again. /S installs and uninstalls
+; silently, /D=<folder> (last, unquoted) chooses the folder.
+
+; A 64-bit installer: the program is one, and a 32-bit installer would see
+; the 32-bit "Program Files" and registry.
+Unicode true
+Target amd64-unicode
+ManifestDPIAware true
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
+!include "LogicLib.nsh"
+!include "Sections.nsh"
+
+!define PRODUKT "TARVOK-Selbsttest"
+!define HERSTELLER "TARVOK"
+!define PROGRAMM "tarvok-selbsttest.exe"
+!define DEINSTALLATION "Deinstallieren.exe"
+!define APPS_SCHLUESSEL "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUKT}"
+
+Name "${PRODUKT} ${VERSION}"
+OutFile "${AUSGABE}"
+InstallDir "$PROGRAMFILES64\${PRODUKT}"
+InstallDirRegKey HKLM "${APPS_SCHLUESSEL}" "InstallLocation"
+BrandingText "${PRODUKT} ${VERSION}"
+VIProductVersion "${VERSION}.0.0"
+VIAddVersionKey /LANG=1031 "ProductName" "${PRODUKT}"
+VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1031 "CompanyName" "${HERSTELLER}"
+VIAddVersionKey /LANG=1031 "FileDescription" "${PRODUKT} ${VERSION} Installation"
+VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1031 "LegalCopyright" "${HERSTELLER}"
+
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAMM}"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "German"
+
+; One inbound rule per port and protocol, for this program only, on private
+; networks. Named after the program, port and protocol, so that deleting by
+; name removes exactly the rule made here. The path is quoted: it may hold
+; spaces and umlauts.
+!macro FIREWALL_REGEL_ENTFERNEN PROTOKOLL PORT
+  nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${PRODUKT} (${PROTOKOLL} ${PORT})"'
+  Pop $0
+!macroend
+
+!macro FIREWALL_REGEL PROTOKOLL PORT
+  ; A rule left by an earlier installation would stay beside the new one.
+  !insertmacro FIREWALL_REGEL_ENTFERNEN ${PROTOKOLL} ${PORT}
+  nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall add rule name="${PRODUKT} (${PROTOKOLL} ${PORT})" dir=in action=allow program="$INSTDIR\${PROGRAMM}" enable=yes profile=private protocol=${PROTOKOLL} localport=${PORT}'
+  Pop $0
+  ${If} $0 != 0
+    DetailPrint "Die Firewall-Regel für ${PROTOKOLL} ${PORT} konnte nicht angelegt werden ($0)."
+  ${EndIf}
+!macroend
+
+Section "${PRODUKT}" AbschnittProgramm
+  SectionIn RO
+  SetOutPath "$INSTDIR"
+  File /r "${PROGRAMMORDNER}/*"
+  WriteUninstaller "$INSTDIR\${DEINSTALLATION}"
+  CreateShortcut "$SMPROGRAMS\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM}"
+
+  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "DisplayName" "${PRODUKT}"
+  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "Publisher" "${HERSTELLER}"
+  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "DisplayIcon" "$INSTDIR\${PROGRAMM}"
+  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "UninstallString" '"$INSTDIR\${DEINSTALLATION}"'
+  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "QuietUninstallString" '"$INSTDIR\${DEINSTALLATION}" /S'
+  WriteRegDWORD HKLM "${APPS_SCHLUESSEL}" "NoModify" 1
+  WriteRegDWORD HKLM "${APPS_SCHLUESSEL}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKLM "${APPS_SCHLUESSEL}" "EstimatedSize" "$0"
+
+  !insertmacro FIREWALL_REGEL TCP 12090
+  !insertmacro FIREWALL_REGEL UDP 51289
+  !insertmacro FIREWALL_REGEL UDP 5353
+SectionEnd
+
+Section /o "Verknüpfung auf dem Desktop" AbschnittDesktop
+  CreateShortcut "$DESKTOP\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM}"
+SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittProgramm} "Das Programm, sein Eintrag im Startmenü und die Firewall-Regeln für TCP 12090, UDP 51289 und UDP 5353 (private Netzwerke)."
+  !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittDesktop} "Eine Verknüpfung auf dem Desktop."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; For every user: the Start-menu and desktop entries, and the 64-bit view
+; of the registry.
+Function .onInit
+  SetShellVarContext all
+  SetRegView 64
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/DESKTOP" $1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${AbschnittDesktop}
+  ${EndIf}
+FunctionEnd
+
+Function un.onInit
+  SetShellVarContext all
+  SetRegView 64
+FunctionEnd
+
+Section "Uninstall"
+  !insertmacro FIREWALL_REGEL_ENTFERNEN TCP 12090
+  !insertmacro FIREWALL_REGEL_ENTFERNEN UDP 51289
+  !insertmacro FIREWALL_REGEL_ENTFERNEN UDP 5353
+  Delete "$SMPROGRAMS\${PRODUKT}.lnk"
+  Delete "$DESKTOP\${PRODUKT}.lnk"
+  ; Only the files installed, never a folder the user chose as a whole:
+  ; the list is made from the program folder when the installer is built.
+  ; The test protocols are in the user's documents and stay.
+  !include "${DATEILISTE}"
+  Delete "$INSTDIR\${DEINSTALLATION}"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${APPS_SCHLUESSEL}"
+SectionEnd

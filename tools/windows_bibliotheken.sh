@@ -1,0 +1,195 @@
+# Sourced by tools/windows_kreuzbau.sh: the libraries the Windows build
+# needs and Debian ships only for Linux, built from Debian's source packages
+# with our mingw-w64 toolchain, once per machine:
+#
+#   pcre2_bereitstellen   PCRE2, static, 8-bit with Unicode   -> PCRE2_PREFIX
+#   qt_bereitstellen      Qt's Core, Gui, Widgets and Test,   -> QT_PREFIX
+#                         shared, with the Windows, offscreen
+#                         and Windows-style plugins
+#
+# Each is kept in a cache outside the checkout, so that every clone and
+# worktree on the machine shares it:
+#
+#   ${TARVOK_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvok-selbsttest}/<name>-<version>-<key>
+#
+# where the key is a hash of everything the build depends on besides the
+# version (the toolchain file, the compiler, the build options). Point
+# TARVOK_WINDOWS_CACHE at an empty folder to time a cold run. Several
+# checkouts may run ./test.sh at once: a lock (flock) lets one of them build
+# while the others wait, and a build goes into a temporary folder that is
+# renamed into place when it is complete, so nobody sees half of one.
+#
+# Expects TOOLCHAIN (our toolchain file) to be set.
+
+WINDOWS_CACHE=${TARVOK_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvok-selbsttest}
+
+# Debian's archive no longer serves the source of PCRE2's security revision
+# (10.42-1+deb12u2), so the tests here run against 10.42-1 without those
+# fixes; the ZIP built with MSVC gets vcpkg's current PCRE2.
+PCRE2_VERSION=10.42-1
+
+# The same version as the host's Qt, whose moc, rcc and uic the cross build
+# uses (QT_HOST_PATH).
+QT_VERSION=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
+
+# The machine is shared: the long Qt build yields to everything else.
+BIBLIOTHEK_JOBS=$(nproc)
+
+# ------------------------------------------------------------------ common
+
+# werkzeug_kennung: what every library built here depends on besides its
+# own version and options: the toolchain file and the compiler.
+werkzeug_kennung() {
+    cat "$TOOLCHAIN"
+    x86_64-w64-mingw32-g++-posix -v 2>&1
+    dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev 2>/dev/null
+}
+
+# lager_ordner NAME VERSION OPTION...: the cache folder for that build.
+lager_ordner() {
+    local name=$1 version=$2
+    shift 2
+    local schluessel
+    schluessel=$({ werkzeug_kennung; printf '%s\n' "$@"; } | sha256sum | cut -c1-16)
+    echo "$WINDOWS_CACHE/$name-$version-$schluessel"
+}
+
+# debian_quelle_holen PAKET=VERSION ZIEL: fetches and unpacks a Debian
+# source package into ZIEL (patches applied), through an apt directory of
+# its own with deb-src added, so the machine's apt configuration stays as
+# it is.
+debian_quelle_holen() {
+    local paket=$1 ziel=$2
+    local apt_dir=$ziel/apt
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed -E '/^Types:/ { /deb-src/! s/$/ deb-src/ }' /etc/apt/sources.list.d/debian.sources \
+            >"$apt_dir/sources.list.d/debian.sources"
+    else
+        grep -E '^deb [^#]*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
+            >"$apt_dir/sources.list.d/debian.list"
+    fi
+    # Root's cache is not readable by apt's own download user.
+    local apt_optionen=(-o APT::Sandbox::User=root -o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
+                        -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+    apt-get -qq "${apt_optionen[@]}" update
+    (cd "$ziel" && apt-get -qq "${apt_optionen[@]}" source "$paket" >/dev/null)
+}
+
+# im_lager_bauen ORDNER BAUFUNKTION: runs BAUFUNKTION QUELLE PREFIX (the
+# source goes to QUELLE, the result to PREFIX) unless ORDNER is complete,
+# under the cache's lock, and renames PREFIX to ORDNER when it succeeded.
+im_lager_bauen() {
+    local ordner=$1 baufunktion=$2
+    [ -d "$ordner" ] && return 0
+    mkdir -p "$WINDOWS_CACHE"
+    local sperre
+    exec {sperre}>>"$WINDOWS_CACHE/.sperre"
+    if ! flock -n "$sperre"; then
+        echo "    another checkout is building into $WINDOWS_CACHE; waiting for it"
+        flock "$sperre"
+    fi
+    if [ -d "$ordner" ]; then
+        exec {sperre}>&-
+        return 0
+    fi
+    # Left by a build that was killed; nobody else builds while we hold the
+    # lock.
+    rm -rf "$WINDOWS_CACHE"/.bau-*
+    local arbeit
+    arbeit=$(mktemp -d "$WINDOWS_CACHE/.bau-XXXXXX")
+    # As a job of its own, so that set -e holds inside it (it would not in
+    # a subshell followed by ||).
+    local status=0
+    "$baufunktion" "$arbeit/quelle" "$arbeit/prefix" &
+    wait $! || status=$?
+    if [ "$status" -eq 0 ]; then
+        mv -T "$arbeit/prefix" "$ordner"
+    fi
+    rm -rf "$arbeit"
+    exec {sperre}>&-
+    return "$status"
+}
+
+# ------------------------------------------------------------------- PCRE2
+
+# Static, 8-bit only, Unicode and JIT on as in Debian's own build; no tools.
+PCRE2_OPTIONEN=(-DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON
+                -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF -DPCRE2_BUILD_PCRE2_32=OFF
+                -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_SUPPORT_JIT=ON
+                -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF)
+
+pcre2_bauen() {
+    local quelle=$1 prefix=$2
+    mkdir -p "$quelle"
+    debian_quelle_holen "pcre2=$PCRE2_VERSION" "$quelle"
+    cmake -S "$quelle/pcre2-${PCRE2_VERSION%-*}" -B "$quelle/bau" -G Ninja -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" "${PCRE2_OPTIONEN[@]}" >/dev/null
+    nice cmake --build "$quelle/bau" -j "$BIBLIOTHEK_JOBS" >/dev/null
+    cmake --install "$quelle/bau" >/dev/null
+}
+
+pcre2_bereitstellen() {
+    PCRE2_PREFIX=$(lager_ordner pcre2 "$PCRE2_VERSION" "${PCRE2_OPTIONEN[@]}")
+    if [ -d "$PCRE2_PREFIX" ]; then
+        echo "=== PCRE2 $PCRE2_VERSION for Windows: cached in $PCRE2_PREFIX"
+        return
+    fi
+    echo "=== PCRE2 $PCRE2_VERSION for Windows, into $PCRE2_PREFIX"
+    im_lager_bauen "$PCRE2_PREFIX" pcre2_bauen
+}
+
+# ---------------------------------------------------------------------- Qt
+
+# Only what the window and its tests use. Gui and Widgets with the Windows
+# platform plugin and the Windows styles; Test and FreeType (which the
+# offscreen platform needs) for the window tests under wine. zlib, PCRE2,
+# HarfBuzz, libpng and FreeType are Qt's bundled copies, built into its
+# DLLs. OpenGL is off entirely: with FEATURE_opengl=OFF alone the Windows
+# plugin does not build, dynamic GL has to go too. Debian removed the wintab
+# headers that tablet events need.
+QT_OPTIONEN=(-DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+             -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF
+             -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+             -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_pkg_config=OFF
+             -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
+             -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF
+             -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF -DFEATURE_dynamicgl=OFF
+             -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF
+             -DFEATURE_testlib=ON -DFEATURE_freetype=ON)
+
+qt_bauen() {
+    local quelle=$1 prefix=$2
+    mkdir -p "$quelle"
+    local beginn=$SECONDS
+    debian_quelle_holen "qt6-base=$QT_VERSION" "$quelle"
+    local qt_quelle
+    qt_quelle=$(find "$quelle" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
+    echo "    fetched in $((SECONDS - beginn)) s; configuring"
+    cmake -S "$qt_quelle" -B "$quelle/bau" -G Ninja -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        "${QT_OPTIONEN[@]}" >"$quelle/konfiguration.log" 2>&1 ||
+        { tail -50 "$quelle/konfiguration.log"; exit 1; }
+    echo "    configured after $((SECONDS - beginn)) s; building with $BIBLIOTHEK_JOBS jobs"
+    nice -n 10 cmake --build "$quelle/bau" -j "$BIBLIOTHEK_JOBS" >"$quelle/bau.log" 2>&1 ||
+        { tail -50 "$quelle/bau.log"; exit 1; }
+    cmake --install "$quelle/bau" >/dev/null
+    echo "    built and installed after $((SECONDS - beginn)) s"
+}
+
+qt_bereitstellen() {
+    if [ -z "$QT_VERSION" ]; then
+        echo "the host's Qt (qt6-base-dev) is missing; its tools build Qt for Windows" >&2
+        return 1
+    fi
+    QT_PREFIX=$(lager_ordner qt "$QT_VERSION" "${QT_OPTIONEN[@]}")
+    if [ -d "$QT_PREFIX" ]; then
+        echo "=== Qt $QT_VERSION for Windows: cached in $QT_PREFIX"
+        return
+    fi
+    echo "=== Qt $QT_VERSION for Windows, into $QT_PREFIX (once per machine)"
+    im_lager_bauen "$QT_PREFIX" qt_bauen
+}
