@@ -1,0 +1,169 @@
+// What the tests of the real program under wine do to its windows as
+// Windows and its user would, from inside the same wine session:
+//
+//   fenster_werkzeug warten TEXT SEKUNDEN    waits for a visible top-level
+//                                            window whose title holds TEXT;
+//                                            prints its title
+//   fenster_werkzeug box TITEL SEKUNDEN      waits for a system dialog box
+//                                            (MessageBox) titled TITEL,
+//                                            prints its texts, presses OK
+//   fenster_werkzeug schliessen TEXT         the title bar's close button:
+//                                            WM_CLOSE
+//   fenster_werkzeug abmelden TEXT           the user logs off: first
+//                                            WM_QUERYENDSESSION, then
+//                                            WM_ENDSESSION, as Windows sends
+//                                            them, and waits for the answer
+//   fenster_werkzeug tasten TEXT TASTE...    types keys into the window
+//                                            (tab, space, enter, escape)
+//
+// Texts are UTF-8 on the command line and in the output; exit status 0 on
+// success, 1 when the window did not come, 2 on wrong use.
+
+#include "platform/windows_kopf.hpp"
+#include "platform/windows_text.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using tarvok::os::breit_aus_utf8;
+using tarvok::os::utf8_aus_breit;
+
+std::wstring fenstertext(HWND fenster) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(fenster)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(fenster, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring klasse(HWND fenster) {
+    wchar_t name[256] = {};
+    ::GetClassNameW(fenster, name, 256);
+    return name;
+}
+
+struct Suche {
+    std::wstring text;
+    bool genau;
+    bool nur_dialog;
+    HWND gefunden = nullptr;
+};
+
+BOOL CALLBACK pruefen(HWND fenster, LPARAM daten) {
+    auto& suche = *reinterpret_cast<Suche*>(daten);
+    if (!::IsWindowVisible(fenster) || (suche.nur_dialog && klasse(fenster) != L"#32770")) {
+        return TRUE;
+    }
+    const std::wstring titel = fenstertext(fenster);
+    if (suche.genau ? titel == suche.text : titel.find(suche.text) != std::wstring::npos) {
+        suche.gefunden = fenster;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND warten(const std::string& text, bool genau, bool nur_dialog, double sekunden) {
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::duration<double>(sekunden);
+    do {
+        Suche suche{breit_aus_utf8(text), genau, nur_dialog};
+        ::EnumWindows(pruefen, reinterpret_cast<LPARAM>(&suche));
+        if (suche.gefunden != nullptr) {
+            return suche.gefunden;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < ende);
+    return nullptr;
+}
+
+void ausgeben(const std::wstring& zeile) {
+    const std::string utf8 = utf8_aus_breit(zeile) + "\n";
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+}
+
+BOOL CALLBACK text_ausgeben(HWND kind, LPARAM) {
+    if (klasse(kind) == L"Static" && ::GetWindowTextLengthW(kind) > 0) {
+        ausgeben(fenstertext(kind));
+    }
+    return TRUE;
+}
+
+int box(const std::string& titel, double sekunden) {
+    HWND box = warten(titel, true, true, sekunden);
+    if (box == nullptr) {
+        return 1;
+    }
+    ::EnumChildWindows(box, text_ausgeben, 0);
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return 0;
+}
+
+int abmelden(HWND fenster) {
+    DWORD_PTR antwort = 0;
+    if (::SendMessageTimeoutW(fenster, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &antwort) == 0) {
+        return 1;
+    }
+    ausgeben(antwort != 0 ? L"WM_QUERYENDSESSION: ja" : L"WM_QUERYENDSESSION: nein");
+    ::SendMessageTimeoutW(fenster, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &antwort);
+    ausgeben(L"WM_ENDSESSION beantwortet");
+    return 0;
+}
+
+int tasten(HWND fenster, const std::vector<std::string>& namen) {
+    const std::map<std::string, WORD> tasten{
+        {"tab", VK_TAB}, {"space", VK_SPACE}, {"enter", VK_RETURN}, {"escape", VK_ESCAPE}};
+    ::SetForegroundWindow(fenster);
+    for (const std::string& name : namen) {
+        const auto taste = tasten.find(name);
+        if (taste == tasten.end()) {
+            return 2;
+        }
+        INPUT eingaben[2] = {};
+        eingaben[0].type = INPUT_KEYBOARD;
+        eingaben[0].ki.wVk = taste->second;
+        eingaben[1] = eingaben[0];
+        eingaben[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, eingaben, sizeof(INPUT));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.push_back(utf8_aus_breit(argv[i]));
+    }
+    if (args.size() >= 3 && args[0] == "warten") {
+        HWND fenster = warten(args[1], false, false, std::stod(args[2]));
+        if (fenster == nullptr) {
+            return 1;
+        }
+        ausgeben(fenstertext(fenster));
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == "box") {
+        return box(args[1], std::stod(args[2]));
+    }
+    if (args.size() >= 2 && (args[0] == "schliessen" || args[0] == "abmelden" || args[0] == "tasten")) {
+        HWND fenster = warten(args[1], false, false, 5);
+        if (fenster == nullptr) {
+            return 1;
+        }
+        if (args[0] == "schliessen") {
+            return ::PostMessageW(fenster, WM_CLOSE, 0, 0) ? 0 : 1;
+        }
+        if (args[0] == "abmelden") {
+            return abmelden(fenster);
+        }
+        return tasten(fenster, std::vector<std::string>(args.begin() + 2, args.end()));
+    }
+    std::fputs("usage: fenster_werkzeug warten|box|schliessen|abmelden|tasten ...\n", stderr);
+    return 2;
+}

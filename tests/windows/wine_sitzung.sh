@@ -1,0 +1,66 @@
+# Sourced by the scripts of tests/windows after tests/hilfen/zwei_netze.sh,
+# inside the PC's namespace:
+#
+#   wine_sitzung_starten BENUTZER [BREITE HOEHE [DPI]]
+#
+# makes a Windows session for the user BENUTZER (wine takes the profile's
+# name from USER): a fresh wine prefix in $tmp whose profile folders are
+# real folders as on Windows, not links into the Linux home; a virtual X
+# display (Xvfb) that only this mount namespace sees, and wine's own
+# desktop of BREITE x HOEHE on it (default 1280 x 800), so that windows are
+# drawn and maximised as on Windows without a window manager; DPI as the
+# screen's scale (96 = 100 %, 144 = 150 %); and wine's fonts installed as
+# Windows has its fonts. The session's wineserver runs in this namespace:
+# it makes the sockets of the programs.
+#
+# Provides WINE (the loader; "$WINE" PROGRAM runs a Windows program, $! of
+# a background one is the program's process), PROFIL (the profile folder,
+# as a Linux path), winpfad (a Linux path as wine names it), werkzeug (runs
+# tests/windows/fenster_werkzeug.exe, given as $WERKZEUG), and ends the
+# session's programs at the end.
+
+WINE=/usr/lib/wine/wine64
+
+winpfad() { local p=${1//\//\\}; echo "Z:$p"; }
+
+werkzeug() { "$WINE" "$WERKZEUG" "$@" 2>/dev/null | tr -d '\r'; }
+
+wine_sitzung_starten() {
+    local benutzer=$1 breite=${2:-1280} hoehe=${3:-800} dpi=${4:-96}
+    export WINEPREFIX=$tmp/wine
+    export USER=$benutzer
+    export HOME=$tmp/linux-heim
+    export WINEDEBUG=${WINEDEBUG:--all}
+    export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer
+    unset WINEPATH WAYLAND_DISPLAY QT_QPA_PLATFORM QT_QPA_FONTDIR
+    mkdir -p "$HOME"
+
+    mount -t tmpfs tmpfs /tmp/.X11-unix 2>/dev/null ||
+        { mkdir -p /tmp/.X11-unix && mount -t tmpfs tmpfs /tmp/.X11-unix; }
+    Xvfb :9 -screen 0 "${breite}x${hoehe}x24" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+    prozesse+=($!)
+    local i
+    for ((i = 0; i < 100; i++)); do [ -S /tmp/.X11-unix/X9 ] && break; sleep 0.05; done
+    [ -S /tmp/.X11-unix/X9 ] || { cat "$tmp/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:9
+
+    # Ended before the namespace goes: a wineserver outlives its last
+    # program by a few seconds otherwise.
+    trap 'wineserver -k 2>/dev/null || true; aufraeumen' EXIT
+    "$WINE" wineboot --init >/dev/null 2>&1
+    PROFIL=$WINEPREFIX/drive_c/users/$benutzer
+    local ordner
+    for ordner in Desktop Documents Downloads Music Pictures Videos; do
+        rm -f "$PROFIL/$ordner"
+        mkdir -p "$PROFIL/$ordner"
+    done
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${breite}x${hoehe}" /f >/dev/null 2>&1
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    "$WINE" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+        /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    # The scale and fonts take effect in a new session.
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+}

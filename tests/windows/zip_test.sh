@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The ZIP a Windows user downloads, under wine, for a user whose name has
+# umlauts ("Jürgen Müller") on a PC whose name has one ("Jürgen-PC"):
+#   - Unpacked into a folder whose path holds spaces and umlauts, the
+#     program starts from there and passes the whole kit test
+#     (bausatz_durchlauf.sh): the service names the host Jürgen-PC.local.,
+#     the row lands in that user's Documents folder, and logging off ends
+#     the program with the service withdrawn.
+#   - When the protocol folder cannot be created (a file stands in its
+#     place), the program ends with status 1 before its window, with the
+#     German message naming the folder correctly in a message box and on
+#     its error output.
+#
+#   zip_test.sh ZIP KIT FENSTER_WERKZEUG
+set -euo pipefail
+. "$(dirname "$0")/../hilfen/zwei_netze.sh"
+HILFEN=$(realpath "$(dirname "$0")/../hilfen")
+zip=$(realpath "$1")
+BAUSATZ=$(realpath "$2")
+WERKZEUG=$(realpath "$3")
+. "$(dirname "$0")/wine_sitzung.sh"
+. "$(dirname "$0")/bausatz_durchlauf.sh"
+[ -f "$zip" ] || { echo "FAIL: $zip is missing (tools/windows_pakete.sh makes it)"; exit 1; }
+
+RECHNER=Jürgen-PC
+printf '%s' "$RECHNER" >/proc/sys/kernel/hostname
+printf '%s %s\n' $PC "$RECHNER" >>"$tmp/hosts"
+wine_sitzung_starten "Jürgen Müller"
+
+ordner="$PROFIL/Downloads/Prüfstand für Bausätze"
+mkdir -p "$ordner"
+(cd "$ordner" && cmake -E tar xf "$zip")
+programm=$(find "$ordner" -name tarvok-selbsttest.exe)
+if [ -n "$programm" ] && [ -f "$(dirname "$programm")/platforms/qwindows.dll" ]; then
+    ok "unpacked into $(winpfad "$ordner")"
+else
+    fail "the ZIP holds no program folder"; exit 1
+fi
+
+bausatz_durchlauf "$programm" abmelden
+
+# The message the program gives when the folder cannot be created.
+dokumente='C:\users\Jürgen Müller\Documents\TARVOK-Selbsttest'
+rm -rf "$PROFIL/Documents/TARVOK-Selbsttest"
+: >"$PROFIL/Documents/TARVOK-Selbsttest"
+"$WINE" "$programm" >"$tmp/start.out" 2>"$tmp/start.err" &
+pid=$!
+prozesse+=("$pid")
+werkzeug box "TARVOK-Selbsttest" 20 >"$tmp/box.txt" || true
+if grep -qF "Der Protokollordner konnte nicht angelegt werden:" "$tmp/box.txt" &&
+   grep -qF "$dokumente" "$tmp/box.txt"; then
+    ok "the start-up failure's box names the folder: $(tr '\n' ' ' <"$tmp/box.txt")"
+else
+    cat "$tmp/box.txt"; fail "no box naming $dokumente"
+fi
+if ! warte_auf_ende "$pid" 5; then
+    fail "the program still runs 5 s after its start-up failure"
+elif [ "$status" -eq 1 ]; then
+    ok "the program ended with status 1"
+else
+    fail "exit status $status after the start-up failure"
+fi
+if grep -qF "Der Protokollordner konnte nicht angelegt werden:" "$tmp/start.err" &&
+   grep -qF "$dokumente" "$tmp/start.err"; then
+    ok "the same on the error output"
+else
+    cat "$tmp/start.err"; fail "the error output does not name $dokumente"
+fi
+
+[ $fehler -eq 0 ] && echo "zip_test: all checks passed"
+exit $fehler
