@@ -8,6 +8,8 @@
 # under wine: the core tests, the window tests, and the real program, the
 # ZIP and the installer against a simulated kit (tests/windows).
 #
+#   tools/windows_kreuzbau.sh [CTEST_ARGUMENT...]    e.g. -R fenster
+#
 # Exit status 77: the packages could not be installed, nothing was tested.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -112,18 +114,18 @@ tests_im_namensraum() {
     trap 'wineserver -k 2>/dev/null || true' EXIT
     wineserver -p
     "$WINE" cmd /c exit
-    ctest --test-dir "$BAU" --output-on-failure --timeout 300 -j "$JOBS"
+    ctest --test-dir "$BAU" --output-on-failure --timeout 300 -j "$JOBS" "$@"
 }
 
 tests() {
     echo "=== build/windows: tests under wine"
     local flags=(--net --mount --fork)
     [ "$(id -u)" -eq 0 ] || flags+=(--map-root-user)
-    unshare "${flags[@]}" env TARVOK_WINDOWS_LANE_INNEN=1 QT_PREFIX="$QT_PREFIX" "$0"
+    unshare "${flags[@]}" env TARVOK_WINDOWS_LANE_INNEN=1 QT_PREFIX="$QT_PREFIX" "$0" "$@"
 }
 
 if [ "${TARVOK_WINDOWS_LANE_INNEN:-}" = 1 ]; then
-    tests_im_namensraum
+    tests_im_namensraum "$@"
     exit
 fi
 
@@ -134,5 +136,5 @@ pcre2_bereitstellen
 qt_bereitstellen
 bauen
 tools/windows_pakete.sh "$BAU"
-tests
+tests "$@"
 echo "=== Windows lane passed in $((SECONDS - beginn)) s"

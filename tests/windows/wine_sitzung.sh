@@ -60,7 +60,20 @@ wine_sitzung_starten() {
     "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     "$WINE" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
         /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    # The scale and fonts take effect in a new session.
+    # The scale and fonts take effect in a new session; it lives until the
+    # script ends, so that what is set in it (rechner_setzen) stays.
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
+    wineserver -p
+    "$WINE" cmd /c exit >/dev/null 2>&1
+}
+
+# rechner_setzen NAME: the PC's name, as Windows keeps it. Wine takes it
+# from the Linux host name at the start of each session, but turns each
+# byte of a UTF-8 name into a character of its own ("Jürgen" becomes
+# "JÃ¼rgen"); set in the running session, it holds until the session ends.
+rechner_setzen() {
+    printf '%s' "$1" >/proc/sys/kernel/hostname
+    printf '%s %s\n' "$PC" "$1" >>"$tmp/hosts"
+    "$WINE" reg add 'HKLM\System\CurrentControlSet\Services\Tcpip\Parameters' /v Hostname /d "$1" /f >/dev/null 2>&1
 }

@@ -23,9 +23,8 @@ WERKZEUG=$(realpath "$3")
 [ -f "$zip" ] || { echo "FAIL: $zip is missing (tools/windows_pakete.sh makes it)"; exit 1; }
 
 RECHNER=Jürgen-PC
-printf '%s' "$RECHNER" >/proc/sys/kernel/hostname
-printf '%s %s\n' $PC "$RECHNER" >>"$tmp/hosts"
 wine_sitzung_starten "Jürgen Müller"
+rechner_setzen "$RECHNER"
 
 ordner="$PROFIL/Downloads/Prüfstand für Bausätze"
 mkdir -p "$ordner"
