@@ -9,7 +9,7 @@
 #   - When the protocol folder cannot be created (a file stands in its
 #     place), the program ends with status 1 before its window, with the
 #     German message naming the folder correctly in a message box and on
-#     its error output.
+#     its error output, or on the console it was started from.
 #
 #   zip_test.sh ZIP KIT FENSTER_WERKZEUG
 set -euo pipefail
@@ -38,33 +38,43 @@ fi
 
 bausatz_durchlauf "$programm" abmelden
 
-# The message the program gives when the folder cannot be created.
+# The message the program gives when the folder cannot be created: started
+# with its error output going to a file, and started from a console (a
+# terminal of its own, so that wine's console has somewhere to write; a
+# Windows console does not give a GUI program its handles, it attaches
+# to the console itself).
 dokumente='C:\users\Jürgen Müller\Documents\TARVOK-Selbsttest'
 rm -rf "$PROFIL/Documents/TARVOK-Selbsttest"
 : >"$PROFIL/Documents/TARVOK-Selbsttest"
-"$WINE" "$programm" >"$tmp/start.out" 2>"$tmp/start.err" &
-pid=$!
-prozesse+=("$pid")
-werkzeug box "TARVOK-Selbsttest" 20 >"$tmp/box.txt" || true
-if grep -qF "Der Protokollordner konnte nicht angelegt werden:" "$tmp/box.txt" &&
-   grep -qF "$dokumente" "$tmp/box.txt"; then
-    ok "the start-up failure's box names the folder: $(tr '\n' ' ' <"$tmp/box.txt")"
-else
-    cat "$tmp/box.txt"; fail "no box naming $dokumente"
-fi
-if ! warte_auf_ende "$pid" 5; then
-    fail "the program still runs 5 s after its start-up failure"
-elif [ "$status" -eq 1 ]; then
-    ok "the program ended with status 1"
-else
-    fail "exit status $status after the start-up failure"
-fi
-if grep -qF "Der Protokollordner konnte nicht angelegt werden:" "$tmp/start.err" &&
-   grep -qF "$dokumente" "$tmp/start.err"; then
-    ok "the same on the error output"
-else
-    cat "$tmp/start.err"; fail "the error output does not name $dokumente"
-fi
+for weg in umgeleitet konsole; do
+    if [ $weg = umgeleitet ]; then
+        "$WINE" "$programm" >/dev/null 2>"$tmp/start.txt" &
+    else
+        # start takes a first quoted word for a window title: an empty one.
+        script -qec "stty cols 300; $WINE cmd /c start /wait '' \"$(winpfad "$programm")\"" /dev/null \
+            </dev/null >"$tmp/start.txt" 2>&1 &
+    fi
+    pid=$!
+    prozesse+=("$pid")
+    werkzeug box "TARVOK-Selbsttest" 20 >"$tmp/box.txt" || true
+    if grep -qF "Der Protokollordner konnte nicht angelegt werden:" "$tmp/box.txt" &&
+       grep -qF "$dokumente" "$tmp/box.txt"; then
+        ok "$weg: the start-up failure's box names the folder: $(tr '\n' ' ' <"$tmp/box.txt")"
+    else
+        cat "$tmp/box.txt"; fail "$weg: no box naming $dokumente"
+    fi
+    if ! warte_auf_ende "$pid" 5; then
+        fail "$weg: the program still runs 5 s after its start-up failure"
+    elif [ $weg = umgeleitet ] && [ "$status" -ne 1 ]; then
+        fail "$weg: exit status $status after the start-up failure"
+    fi
+    if grep -aqF "Der Protokollordner konnte nicht angelegt werden:" "$tmp/start.txt" &&
+       grep -aqF "$dokumente" "$tmp/start.txt"; then
+        ok "$weg: the same on the error output"
+    else
+        cat -A "$tmp/start.txt"; fail "$weg: the error output does not name $dokumente"
+    fi
+done
 
 [ $fehler -eq 0 ] && echo "zip_test: all checks passed"
 exit $fehler

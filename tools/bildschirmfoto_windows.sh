@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Takes the README's screenshot of the Windows program: the program folder
+# of the cross build (build/windows/pakete, made by tools/windows_kreuzbau.sh)
+# under wine, on wine's desktop on a virtual X server (Xvfb), in network
+# namespaces of its own (tests/hilfen/zwei_netze.sh,
+# tests/windows/wine_sitzung.sh). A simulated kit announces itself,
+# connects, does its first five items (STOP, F0 to F3) and holds; a kit
+# number is typed into the entry field; then the screen is photographed.
+#
+#   tools/bildschirmfoto_windows.sh [PNG [BREITExHOEHE [DPI]]]
+#
+# default docs/fenster_windows.png at 1280x800 and 96 DPI (100 %); 144 DPI
+# is 150 %. Installs what it needs besides the cross build (Xvfb, xdotool,
+# ImageMagick, wine, python3-zeroconf).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
+    . tools/pakete.sh
+    pakete_installieren xvfb xdotool imagemagick wine wine64 fonts-wine python3-zeroconf iproute2 util-linux
+    ordner=$(find build/windows/pakete -maxdepth 1 -type d -name 'TARVOK-Selbsttest-*-win64' 2>/dev/null | head -1)
+    if [ -z "$ordner" ]; then
+        echo "No program folder in build/windows/pakete: run tools/windows_kreuzbau.sh first." >&2
+        exit 1
+    fi
+    set -- "$(realpath -m "${1:-docs/fenster_windows.png}")" "${2:-1280x800}" "${3:-96}" "$(realpath "$ordner")"
+fi
+. tests/hilfen/zwei_netze.sh
+ziel=$1
+groesse=$2
+dpi=$3
+programm=$4/tarvok-selbsttest.exe
+WERKZEUG=$PWD/build/windows/tests/windows/fenster_werkzeug.exe
+. tests/windows/wine_sitzung.sh
+
+wine_sitzung_starten "Jürgen Müller" "${groesse%x*}" "${groesse#*x}" "$dpi"
+(cd "$(dirname "$programm")" && exec "$WINE" "$programm") >"$tmp/programm.log" 2>&1 &
+prozesse+=($!)
+werkzeug warten "TARVOK-Selbsttest 1.2" 30 >/dev/null || { echo "the window did not open" >&2; exit 1; }
+
+"${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ1 --schritte 5 --halten \
+    </dev/null >"$tmp/bausatz.log" 2>&1 &
+prozesse+=($!)
+warte_auf "$tmp/bausatz.log" gehalten 30 || { cat "$tmp/bausatz.log"; echo "the kit did not get through its items" >&2; exit 1; }
+
+# The entry field has the focus; typed only now, since a new test empties it.
+fenster=$(xdotool search --name "^TARVOK-Selbsttest 1.2$" | head -1)
+xdotool windowfocus --sync "$fenster" 2>/dev/null || true
+xdotool type --delay 50 "K-0815"
+sleep 1 # the pump has shown the last item and the typing is drawn
+import -window root "$ziel"
+echo "saved $ziel ($(identify -format '%wx%h' "$ziel"), $dpi DPI)"
