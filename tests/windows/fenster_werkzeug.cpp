@@ -16,8 +16,9 @@
 //   fenster_werkzeug tasten TEXT TASTE...    types keys into the window
 //                                            (tab, space, enter, escape)
 //
-// Texts are UTF-8 on the command line and in the output; exit status 0 on
-// success, 1 when the window did not come, 2 on wrong use.
+// TEXT "=TITEL" names the window whose title is TITEL. Texts are UTF-8 on
+// the command line and in the output; exit status 0 on success, 1 when the
+// window did not come, 2 on wrong use.
 
 #include "platform/windows_kopf.hpp"
 #include "platform/windows_text.hpp"
@@ -66,7 +67,7 @@ BOOL CALLBACK pruefen(HWND fenster, LPARAM daten) {
     return TRUE;
 }
 
-HWND warten(const std::string& text, bool genau, bool nur_dialog, double sekunden) {
+HWND suchen(const std::string& text, bool genau, bool nur_dialog, double sekunden) {
     const auto ende = std::chrono::steady_clock::now() + std::chrono::duration<double>(sekunden);
     do {
         Suche suche{breit_aus_utf8(text), genau, nur_dialog};
@@ -93,7 +94,7 @@ BOOL CALLBACK text_ausgeben(HWND kind, LPARAM) {
 }
 
 int box(const std::string& titel, double sekunden) {
-    HWND box = warten(titel, true, true, sekunden);
+    HWND box = suchen(titel, true, true, sekunden);
     if (box == nullptr) {
         return 1;
     }
@@ -133,6 +134,13 @@ int tasten(HWND fenster, const std::vector<std::string>& namen) {
     return 0;
 }
 
+// A window named as on the command line: by a part of its title, or by
+// its whole title after "=".
+HWND warten(const std::string& text, double sekunden) {
+    const bool genau = text.starts_with('=');
+    return suchen(genau ? text.substr(1) : text, genau, false, sekunden);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -141,7 +149,7 @@ int wmain(int argc, wchar_t** argv) {
         args.push_back(utf8_aus_breit(argv[i]));
     }
     if (args.size() >= 3 && args[0] == "warten") {
-        HWND fenster = warten(args[1], false, false, std::stod(args[2]));
+        HWND fenster = warten(args[1], std::stod(args[2]));
         if (fenster == nullptr) {
             return 1;
         }
@@ -152,7 +160,7 @@ int wmain(int argc, wchar_t** argv) {
         return box(args[1], std::stod(args[2]));
     }
     if (args.size() >= 2 && (args[0] == "schliessen" || args[0] == "abmelden" || args[0] == "tasten")) {
-        HWND fenster = warten(args[1], false, false, 5);
+        HWND fenster = warten(args[1], 5);
         if (fenster == nullptr) {
             return 1;
         }

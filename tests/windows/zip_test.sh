@@ -38,6 +38,25 @@ fi
 
 bausatz_durchlauf "$programm" abmelden
 
+# "Protokollordner öffnen" (the entry field has the focus, "Neuen Test
+# starten" is off, so one Tab reaches the button): Explorer opens the
+# folder in this profile; a path that lost its umlauts would not be found,
+# and the program would show its "Fehler" box instead.
+"$WINE" "$programm" >/dev/null 2>&1 &
+pid=$!
+prozesse+=("$pid")
+werkzeug warten "$TITEL" 30 >/dev/null
+werkzeug tasten "$TITEL" tab space
+if werkzeug warten "=TARVOK-Selbsttest" 15 >/dev/null; then
+    ok "Explorer shows the protocol folder"
+else
+    fail "no Explorer window for the protocol folder"
+fi
+werkzeug warten "=Fehler" 1 >/dev/null && fail "the program could not open its folder"
+werkzeug schliessen "=TARVOK-Selbsttest"
+werkzeug schliessen "$TITEL"
+warte_auf_ende "$pid" 5 || fail "the program still runs 5 s after its window was closed"
+
 # The message the program gives when the folder cannot be created: started
 # with its error output going to a file, and started from a console (a
 # terminal of its own, so that wine's console has somewhere to write; a
