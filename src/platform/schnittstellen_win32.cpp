@@ -6,6 +6,7 @@
 #include "platform/netz_fehler.hpp"
 #include "platform/os_socket.hpp"
 #include "platform/schnittstellen.hpp"
+#include "platform/windows_text.hpp"
 
 #include <iphlpapi.h>
 #include <vector>
@@ -14,19 +15,7 @@ namespace tarvok {
 
 namespace {
 
-std::string utf8_aus(const wchar_t* text) {
-    if (text == nullptr) {
-        return {};
-    }
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) {
-        return {};
-    }
-    std::string ergebnis(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, ergebnis.data(), bytes, nullptr, nullptr);
-    ergebnis.pop_back(); // the terminating zero
-    return ergebnis;
-}
+std::string utf8_aus(const wchar_t* text) { return text == nullptr ? std::string() : os::utf8_aus_breit(text); }
 
 std::uint32_t maske_aus_praefix(unsigned praefix) {
     return praefix == 0 ? 0 : praefix >= 32 ? 0xFFFFFFFFu : ~((1u << (32 - praefix)) - 1);

@@ -1,6 +1,7 @@
 #include "platform/system_fehler.hpp"
 
 #include "platform/windows_kopf.hpp"
+#include "platform/windows_text.hpp"
 
 namespace tarvok::os {
 
@@ -13,10 +14,7 @@ std::string systemmeldung(int code) {
         static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&puffer), 0, nullptr);
     std::string text;
     if (laenge > 0 && puffer != nullptr) {
-        const int bytes =
-            ::WideCharToMultiByte(CP_UTF8, 0, puffer, static_cast<int>(laenge), nullptr, 0, nullptr, nullptr);
-        text.resize(static_cast<std::size_t>(bytes));
-        ::WideCharToMultiByte(CP_UTF8, 0, puffer, static_cast<int>(laenge), text.data(), bytes, nullptr, nullptr);
+        text = utf8_aus_breit(std::wstring_view(puffer, laenge));
         // The messages end in a full stop and a line break; without them the
         // message reads on into ": 'path'" as it does on POSIX.
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
