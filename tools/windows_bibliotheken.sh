@@ -178,7 +178,10 @@ qt_bauen() {
     nice -n 10 cmake --build "$quelle/bau" -j "$BIBLIOTHEK_JOBS" >"$quelle/bau.log" 2>&1 ||
         { tail -50 "$quelle/bau.log"; exit 1; }
     cmake --install "$quelle/bau" >/dev/null
-    echo "    built and installed after $((SECONDS - beginn)) s"
+    # The processor time tells what a machine with fewer cores would take.
+    local cpu
+    cpu=$(times | awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", (u[1] + s[1]) + (u[2] + s[2]) / 60 }')
+    echo "    built and installed after $((SECONDS - beginn)) s, $cpu min of processor time"
 }
 
 qt_bereitstellen() {
