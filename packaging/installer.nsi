@@ -44,8 +44,10 @@ VIAddVersionKey /LANG=1031 "FileDescription" "${PRODUKT} ${VERSION} Installation
 VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "LegalCopyright" "${HERSTELLER}"
 
+; No "start the program now" on the last page: the installer runs with
+; administrator rights, and a program started from it would write its
+; protocol into the administrator's documents, not the user's.
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAMM}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
