@@ -35,14 +35,17 @@ wine_sitzung_starten() {
     unset WINEPATH WAYLAND_DISPLAY QT_QPA_PLATFORM QT_QPA_FONTDIR
     mkdir -p "$HOME"
 
+    # The display's socket in a folder only this mount namespace sees; its
+    # number the first one free (the lock files stay in the shared /tmp,
+    # and other tests may run at the same time).
     mount -t tmpfs tmpfs /tmp/.X11-unix 2>/dev/null ||
         { mkdir -p /tmp/.X11-unix && mount -t tmpfs tmpfs /tmp/.X11-unix; }
-    Xvfb :9 -screen 0 "${breite}x${hoehe}x24" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${breite}x${hoehe}x24" -nolisten tcp 3>"$tmp/anzeige" >"$tmp/xvfb.log" 2>&1 &
     prozesse+=($!)
     local i
-    for ((i = 0; i < 100; i++)); do [ -S /tmp/.X11-unix/X9 ] && break; sleep 0.05; done
-    [ -S /tmp/.X11-unix/X9 ] || { cat "$tmp/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:9
+    for ((i = 0; i < 100; i++)); do [ -s "$tmp/anzeige" ] && break; sleep 0.05; done
+    [ -s "$tmp/anzeige" ] || { cat "$tmp/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$(head -1 "$tmp/anzeige")
 
     # Ended before the namespace goes: a wineserver outlives its last
     # program by a few seconds otherwise.
