@@ -148,8 +148,7 @@ pcre2_bereitstellen() {
 # HarfBuzz, libpng and FreeType are Qt's bundled copies, built into its
 # DLLs. OpenGL is off entirely: with FEATURE_opengl=OFF alone the Windows
 # plugin does not build, dynamic GL has to go too. Debian removed the wintab
-# headers that tablet events need. Nor does the program need the Direct2D
-# platform or the ICO image format, which the build would add.
+# headers that tablet events need.
 QT_OPTIONEN=(-DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
              -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF
              -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
@@ -157,7 +156,7 @@ QT_OPTIONEN=(-DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
              -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
              -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF
              -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF -DFEATURE_dynamicgl=OFF
-             -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_direct2d=OFF -DFEATURE_ico=OFF
+             -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF
              -DFEATURE_testlib=ON -DFEATURE_freetype=ON)
 
 qt_bauen() {
