@@ -63,8 +63,11 @@ erwartete_regeln() {
 # --- install ----------------------------------------------------------------
 beginn=$(jetzt)
 # As typed in a console: /D= takes the rest of the line unquoted.
-"$WINE" cmd /c "$(winpfad "$setup") /S /D=$ziel" >"$tmp/setup.out" 2>&1 || status=$?
-ok "silent install: $(seit "$beginn"), status ${status:-0}"
+if "$WINE" cmd /c "$(winpfad "$setup") /S /D=$ziel" >"$tmp/setup.out" 2>&1; then
+    ok "silent install: $(seit "$beginn")"
+else
+    fail "the silent install ended with status $?"
+fi
 for datei in tarvok-selbsttest.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll \
              platforms/qwindows.dll styles/qwindowsvistastyle.dll Deinstallieren.exe; do
     [ -f "$ziel_linux/$datei" ] || fail "not installed: $datei"
