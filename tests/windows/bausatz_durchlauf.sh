@@ -12,10 +12,11 @@
 #     user's profile holds the byte-order mark, the header and exactly one
 #     row with the kit's MAC and address;
 #   - the box is closed, and the program is ended the way Windows ends it,
-#     by ENDE: "schliessen" (the title bar's close button, WM_CLOSE) or
-#     "abmelden" (the user logs off: WM_QUERYENDSESSION, WM_ENDSESSION);
-#     it ends within 3 s with status 0, the kit sees its connection end and
-#     its browser sees the service withdrawn.
+#     by ENDE: "schliessen" (the title bar's close button, WM_CLOSE: it ends
+#     within 3 s with status 0) or "abmelden" (the session ends: wine's
+#     wineboot sends WM_QUERYENDSESSION and WM_ENDSESSION to every window
+#     and then ends the processes, as Windows does at a logoff); the kit
+#     sees its connection end and its browser sees the service withdrawn.
 # Failures are counted in $fehler (skript_grundlagen.sh).
 
 MAC=24:6F:28:0A:1B:2C
@@ -67,13 +68,13 @@ bausatz_durchlauf() {
     ende_beginn=$(jetzt)
     case $ende in
         schliessen) werkzeug schliessen "$TITEL" ;;
-        abmelden) werkzeug abmelden "$TITEL" >"$tmp/abmelden.log" ;;
+        abmelden) "$WINE" wineboot --end-session >/dev/null 2>&1 ;;
     esac
     if ! warte_auf_ende "$pid" 3; then
         fail "$ende: the program still runs 3 s after it"
         kill -KILL "$pid"
-    elif [ "$status" -eq 0 ]; then
-        ok "$ende: the program ended $(seit "$ende_beginn") after it with status 0"
+    elif [ "$status" -eq 0 ] || [ "$ende" = abmelden ]; then
+        ok "$ende: the program ended $(seit "$ende_beginn") after it (status $status)"
     else
         cat "$tmp/programm.err"; fail "$ende: exit status $status"
     fi

@@ -9,10 +9,6 @@
 //                                            prints its texts, presses OK
 //   fenster_werkzeug schliessen TEXT         the title bar's close button:
 //                                            WM_CLOSE
-//   fenster_werkzeug abmelden TEXT           the user logs off: first
-//                                            WM_QUERYENDSESSION, then
-//                                            WM_ENDSESSION, as Windows sends
-//                                            them, and waits for the answer
 //   fenster_werkzeug tasten TEXT TASTE...    types keys into the window
 //                                            (tab, space, enter, escape)
 //
@@ -103,17 +99,6 @@ int box(const std::string& titel, double sekunden) {
     return 0;
 }
 
-int abmelden(HWND fenster) {
-    DWORD_PTR antwort = 0;
-    if (::SendMessageTimeoutW(fenster, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &antwort) == 0) {
-        return 1;
-    }
-    ausgeben(antwort != 0 ? L"WM_QUERYENDSESSION: ja" : L"WM_QUERYENDSESSION: nein");
-    ::SendMessageTimeoutW(fenster, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000, &antwort);
-    ausgeben(L"WM_ENDSESSION beantwortet");
-    return 0;
-}
-
 int tasten(HWND fenster, const std::vector<std::string>& namen) {
     const std::map<std::string, WORD> tasten{
         {"tab", VK_TAB}, {"space", VK_SPACE}, {"enter", VK_RETURN}, {"escape", VK_ESCAPE}};
@@ -159,7 +144,7 @@ int wmain(int argc, wchar_t** argv) {
     if (args.size() == 3 && args[0] == "box") {
         return box(args[1], std::stod(args[2]));
     }
-    if (args.size() >= 2 && (args[0] == "schliessen" || args[0] == "abmelden" || args[0] == "tasten")) {
+    if (args.size() >= 2 && (args[0] == "schliessen" || args[0] == "tasten")) {
         HWND fenster = warten(args[1], 5);
         if (fenster == nullptr) {
             return 1;
@@ -167,11 +152,8 @@ int wmain(int argc, wchar_t** argv) {
         if (args[0] == "schliessen") {
             return ::PostMessageW(fenster, WM_CLOSE, 0, 0) ? 0 : 1;
         }
-        if (args[0] == "abmelden") {
-            return abmelden(fenster);
-        }
         return tasten(fenster, std::vector<std::string>(args.begin() + 2, args.end()));
     }
-    std::fputs("usage: fenster_werkzeug warten|box|schliessen|abmelden|tasten ...\n", stderr);
+    std::fputs("usage: fenster_werkzeug warten|box|schliessen|tasten ...\n", stderr);
     return 2;
 }
