@@ -38,6 +38,4 @@ std::vector<std::string> ipv4_adressen_von(const std::string& name) {
     return adressen;
 }
 
-std::vector<std::string> eigene_namensadressen() { return ipv4_adressen_von(rechnername()); }
-
 } // namespace tarvok
