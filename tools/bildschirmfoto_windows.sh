@@ -3,8 +3,9 @@
 # of the cross build (build/windows/pakete, made by tools/windows_kreuzbau.sh)
 # under wine, on wine's desktop on a virtual X server (Xvfb), in network
 # namespaces of its own (tests/hilfen/zwei_netze.sh,
-# tests/windows/wine_sitzung.sh). A simulated kit announces itself,
-# connects, does its first five items (STOP, F0 to F3) and holds; a kit
+# tests/windows/wine_sitzung.sh). The same moment as tools/bildschirmfoto.sh
+# shows: a simulated kit announces itself, connects, does its first five
+# items (STOP, F0 to F3) and holds; a second kit announces itself; a kit
 # number is typed into the entry field; then the screen is photographed.
 #
 #   tools/bildschirmfoto_windows.sh [PNG [BREITExHOEHE [DPI]]]
@@ -42,6 +43,11 @@ werkzeug warten "TARVOK-Selbsttest 1.2" 30 >/dev/null || { echo "the window did 
     </dev/null >"$tmp/bausatz.log" 2>&1 &
 prozesse+=($!)
 warte_auf "$tmp/bausatz.log" gehalten 30 || { cat "$tmp/bausatz.log"; echo "the kit did not get through its items" >&2; exit 1; }
+
+"${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ2 --zweites-geraet --rundruf $RUNDRUF \
+    --schritte 0 --halten </dev/null >"$tmp/bausatz2.log" 2>&1 &
+prozesse+=($!)
+warte_auf "$tmp/bausatz2.log" angemeldet 30 || { cat "$tmp/bausatz2.log"; echo "the second kit did not announce itself" >&2; exit 1; }
 
 # The entry field has the focus; typed only now, since a new test empties it.
 fenster=$(xdotool search --name "^TARVOK-Selbsttest 1.2$" | head -1)
