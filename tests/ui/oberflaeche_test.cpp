@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -222,6 +223,8 @@ protected:
         bildschirm_anlegen(fall.groesse * fall.skala, static_cast<int>(std::lround(96 * fall.skala)));
         // Qt splits the platform argument at colons, so the file goes by a
         // path relative to here: a Windows one would bring its drive's colon.
+        // It lies here too, since on another drive (as the temporary folder
+        // under wine, C: beside the build's Z:) no relative path leads to it.
         const QString datei = QDir::current().relativeFilePath(konfiguration_.fileName());
         argumente_ = {"oberflaeche_test", "-platform", "offscreen:configfile=" + datei.toStdString()};
         for (std::string& a : argumente_) {
@@ -230,6 +233,14 @@ protected:
         argc_ = static_cast<int>(argv_.size());
         app_ = std::make_unique<QApplication>(argc_, argv_.data());
         FensterTest::SetUp();
+        // Without a font the toolkit draws every character as a box of the
+        // font's height, and no size measured here means anything. So it
+        // is under wine: Qt's offscreen platform for Windows reads its fonts
+        // with FreeType from QT_QPA_FONTDIR or Qt's own folder, and finds
+        // none there even when given a folder of them.
+        if (QFontDatabase::families().isEmpty()) {
+            GTEST_SKIP() << "no fonts for the offscreen platform";
+        }
     }
 
     void TearDown() override {
@@ -269,7 +280,7 @@ protected:
         }
     }
 
-    QTemporaryFile konfiguration_{QDir::tempPath() + QStringLiteral("/tarvok_bildschirm_XXXXXX.json")};
+    QTemporaryFile konfiguration_{QDir::current().filePath(QStringLiteral("tarvok_bildschirm_XXXXXX.json"))};
     std::vector<std::string> argumente_;
     std::vector<char*> argv_;
     int argc_ = 0;
