@@ -98,14 +98,12 @@ tests_im_namensraum() {
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer
     unset DISPLAY WAYLAND_DISPLAY
-    # The DLLs the test programs load: the compiler's runtime and Qt's. The
-    # window tests draw offscreen with the fonts the Linux lanes use.
+    # The DLLs the test programs load: the compiler's runtime and Qt's.
     local laufzeit
     laufzeit=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
     local pthread
     pthread=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
     export WINEPATH="$(windows_pfad "$laufzeit");$(windows_pfad "$pthread");$(windows_pfad "$QT_PREFIX/bin")"
-    export QT_QPA_FONTDIR=$(windows_pfad /usr/share/fonts/truetype/dejavu)
     # Started before ctest and ended after it: otherwise the first test
     # starts wine's background processes and ctest waits for them.
     # A persistent wineserver left behind would outlive the namespace's

@@ -32,7 +32,7 @@ wine_sitzung_starten() {
     export HOME=$tmp/linux-heim
     export WINEDEBUG=${WINEDEBUG:--all}
     export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer
-    unset WINEPATH WAYLAND_DISPLAY QT_QPA_PLATFORM QT_QPA_FONTDIR
+    unset WINEPATH WAYLAND_DISPLAY QT_QPA_PLATFORM
     mkdir -p "$HOME"
 
     # The display's socket in a folder only this mount namespace sees; its
