@@ -178,8 +178,11 @@ qt_bauen() {
         { tail -50 "$quelle/bau.log"; exit 1; }
     cmake --install "$quelle/bau" >/dev/null
     # The processor time tells what a machine with fewer cores would take.
+    # (times into a file: in a pipe or $(...) it would run in a subshell,
+    # which has no children yet.)
+    times >"$quelle/zeiten"
     local cpu
-    cpu=$(times | awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", (u[1] + s[1]) + (u[2] + s[2]) / 60 }')
+    cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", (u[1] + s[1]) + (u[2] + s[2]) / 60 }' "$quelle/zeiten")
     echo "    built and installed after $((SECONDS - beginn)) s, $cpu min of processor time"
 }
 
