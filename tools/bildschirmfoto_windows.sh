@@ -53,6 +53,9 @@ warte_auf "$tmp/bausatz2.log" angemeldet 30 || { cat "$tmp/bausatz2.log"; echo "
 fenster=$(xdotool search --name "^TARVOK-Selbsttest 1.2$" | head -1)
 xdotool windowfocus --sync "$fenster" 2>/dev/null || true
 xdotool type --delay 50 "K-0815"
-sleep 1 # the pump has shown the last item and the typing is drawn
+# The pump has shown the last item and the typing is drawn, and the line of
+# what the station sees (reported about once a second) has the second
+# kit's announcement.
+sleep 2.5
 import -window root "$ziel"
 echo "saved $ziel ($(identify -format '%wx%h' "$ziel"), $dpi DPI)"
