@@ -3,6 +3,7 @@
 // The few places where BSD sockets and Winsock differ, behind one set of
 // names. socket.cpp is written against these and the calls both APIs share.
 
+#include <cstdint>
 #include <string>
 
 #ifdef _WIN32
@@ -73,5 +74,17 @@ int option_setzen(Handle h, int ebene, int name, int wert);
 // The socket option that keeps a server's port to itself across restarts
 // (see Socket::Portfreigabe::eigen).
 int eigener_port_option();
+
+// recvfrom; with ziel and schnittstelle also the datagram's destination
+// address and arrival interface from IP_PKTINFO (host byte order, 0 where
+// the system gave none). Returns the length, or -1 with the reason in
+// letzter_fehler().
+long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& absender, std::uint32_t* ziel,
+                              std::uint32_t* schnittstelle);
+
+// IP_ADD_MEMBERSHIP (beitreten) or IP_DROP_MEMBERSHIP of gruppe on the
+// interface with this index and address (see Socket::multicast_beitreten).
+// Returns 0, or -1 with the reason in letzter_fehler().
+int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t index, std::uint32_t adresse);
 
 } // namespace tarvok::os

@@ -1,8 +1,10 @@
 #include "platform/os_socket.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 
 namespace tarvok::os {
 
@@ -68,5 +70,45 @@ int option_setzen(Handle h, int ebene, int name, int wert) {
 }
 
 int eigener_port_option() { return SO_REUSEADDR; }
+
+long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& absender, std::uint32_t* ziel,
+                              std::uint32_t* schnittstelle) {
+    iovec teil{puffer, static_cast<std::size_t>(laenge)};
+    alignas(cmsghdr) char steuerung[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr m{};
+    m.msg_name = &absender;
+    m.msg_namelen = sizeof absender;
+    m.msg_iov = &teil;
+    m.msg_iovlen = 1;
+    if (ziel != nullptr) {
+        m.msg_control = steuerung;
+        m.msg_controllen = sizeof steuerung;
+    }
+    const ssize_t n = ::recvmsg(h, &m, 0);
+    if (n < 0 || ziel == nullptr) {
+        return n;
+    }
+    *ziel = 0;
+    *schnittstelle = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info{};
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            *ziel = ntohl(info.ipi_addr.s_addr);
+            *schnittstelle = static_cast<std::uint32_t>(info.ipi_ifindex);
+        }
+    }
+    return n;
+}
+
+// By index (ip_mreqn): a membership made by address would stay with the
+// address when the interface is made anew, and leaving it could hit the
+// wrong one of two entries with the same address.
+int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t index, std::uint32_t) {
+    ip_mreqn m{};
+    m.imr_multiaddr = gruppe;
+    m.imr_ifindex = static_cast<int>(index);
+    return ::setsockopt(h, IPPROTO_IP, beitreten ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP, &m, sizeof m);
+}
 
 } // namespace tarvok::os

@@ -3,6 +3,8 @@
 #include "platform/netz_fehler.hpp"
 #include "platform/system_fehler.hpp"
 
+#include <cstring>
+#include <mswsock.h>
 #include <mutex>
 
 namespace tarvok::os {
@@ -84,5 +86,68 @@ int option_setzen(Handle h, int ebene, int name, int wert) {
 }
 
 int eigener_port_option() { return SO_EXCLUSIVEADDRUSE; }
+
+namespace {
+
+// WSARecvMsg is an extension of the socket provider: its address is asked
+// of a socket, once; it is the same for every socket of the process.
+LPFN_WSARECVMSG wsarecvmsg(Handle h) {
+    static const LPFN_WSARECVMSG funktion = [h] {
+        GUID kennung = WSAID_WSARECVMSG;
+        LPFN_WSARECVMSG f = nullptr;
+        DWORD laenge = 0;
+        const int ergebnis = ::WSAIoctl(h, SIO_GET_EXTENSION_FUNCTION_POINTER, &kennung, sizeof kennung, &f,
+                                        sizeof f, &laenge, nullptr, nullptr);
+        return ergebnis == 0 ? f : nullptr;
+    }();
+    return funktion;
+}
+
+} // namespace
+
+long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& absender, std::uint32_t* ziel,
+                              std::uint32_t* schnittstelle) {
+    const LPFN_WSARECVMSG empfangen = ziel != nullptr ? wsarecvmsg(h) : nullptr;
+    if (empfangen == nullptr) {
+        int adresslaenge = sizeof absender;
+        if (ziel != nullptr) {
+            *ziel = 0;
+            *schnittstelle = 0;
+        }
+        return ::recvfrom(h, puffer, laenge, 0, reinterpret_cast<sockaddr*>(&absender), &adresslaenge);
+    }
+    WSABUF teil{static_cast<ULONG>(laenge), puffer};
+    alignas(WSACMSGHDR) char steuerung[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
+    WSAMSG m{};
+    m.name = reinterpret_cast<sockaddr*>(&absender);
+    m.namelen = sizeof absender;
+    m.lpBuffers = &teil;
+    m.dwBufferCount = 1;
+    m.Control = {sizeof steuerung, steuerung};
+    DWORD n = 0;
+    if (empfangen(h, &m, &n, nullptr, nullptr) != 0) {
+        return -1;
+    }
+    *ziel = 0;
+    *schnittstelle = 0;
+    for (WSACMSGHDR* c = WSA_CMSG_FIRSTHDR(&m); c != nullptr; c = WSA_CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            IN_PKTINFO info{};
+            std::memcpy(&info, WSA_CMSG_DATA(c), sizeof info);
+            *ziel = ntohl(info.ipi_addr.s_addr);
+            *schnittstelle = info.ipi_ifindex;
+        }
+    }
+    return static_cast<long long>(n);
+}
+
+// By address (see Socket::multicast_beitreten).
+int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t, std::uint32_t adresse) {
+    ip_mreq m{};
+    m.imr_multiaddr = gruppe;
+    m.imr_interface.s_addr = htonl(adresse);
+    return ::setsockopt(h, IPPROTO_IP, beitreten ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP,
+                        reinterpret_cast<const char*>(&m), sizeof m);
+}
 
 } // namespace tarvok::os

@@ -9,15 +9,17 @@ namespace tarvok {
 // One IPv4 address of a network interface that is up and can do multicast.
 struct Ipv4Schnittstelle {
     std::string name;            // for messages only
+    std::uint32_t index = 0;     // the system's interface index; a new one when the interface is made anew
     std::uint32_t adresse = 0;   // host byte order
     std::uint32_t netzmaske = 0; // host byte order
 
     bool operator==(const Ipv4Schnittstelle&) const = default;
 };
 
-// The computer's IPv4 addresses on interfaces that are up, can do multicast
-// and are not the loopback interface, one entry per address (an interface
-// with two addresses appears twice). Throws NetzFehler when the system
+// The computer's IPv4 addresses on interfaces that are up and connected (a
+// cable in, a WLAN joined), can do multicast and are not the loopback
+// interface, one entry per address (an interface with two addresses appears
+// twice, its primary address first). Throws NetzFehler when the system
 // cannot list its interfaces.
 std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen();
 

@@ -17,12 +17,16 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
     std::vector<Ipv4Schnittstelle> ergebnis;
     for (const ifaddrs* i = liste; i != nullptr; i = i->ifa_next) {
         const unsigned flags = i->ifa_flags;
+        // IFF_RUNNING: the link has its carrier. Without it, what we send
+        // is lost, so the interface counts once it is connected.
         if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET || (flags & IFF_UP) == 0 ||
-            (flags & IFF_MULTICAST) == 0 || (flags & IFF_LOOPBACK) != 0) {
+            (flags & IFF_RUNNING) == 0 || (flags & IFF_MULTICAST) == 0 || (flags & IFF_LOOPBACK) != 0) {
             continue;
         }
         Ipv4Schnittstelle s;
         s.name = i->ifa_name;
+        // A labelled address ("eth0:1") belongs to the interface before the colon.
+        s.index = ::if_nametoindex(s.name.substr(0, s.name.find(':')).c_str());
         s.adresse = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
         // Without a mask, only the address itself counts as on the link.
         s.netzmaske = i->ifa_netmask != nullptr

@@ -251,11 +251,20 @@ void Socket::senden(std::string_view daten) {
 }
 
 std::optional<std::size_t> Socket::empfangen_von(std::span<char> puffer, Endpunkt& absender) {
+    return datagramm_empfangen(puffer, absender, nullptr);
+}
+
+std::optional<std::size_t> Socket::empfangen_von(std::span<char> puffer, Endpunkt& absender, Empfangsweg& weg) {
+    return datagramm_empfangen(puffer, absender, &weg);
+}
+
+std::optional<std::size_t> Socket::datagramm_empfangen(std::span<char> puffer, Endpunkt& absender,
+                                                        Empfangsweg* weg) {
     return lesend_wiederholen([&]() -> std::optional<std::size_t> {
         sockaddr_in a{};
-        os::Laenge laenge = sizeof a;
-        const auto n = ::recvfrom(roh(handle_), puffer.data(), static_cast<int>(puffer.size()), 0,
-                                  reinterpret_cast<sockaddr*>(&a), &laenge);
+        const auto n = os::datagramm_empfangen(roh(handle_), puffer.data(), static_cast<int>(puffer.size()), a,
+                                               weg != nullptr ? &weg->ziel : nullptr,
+                                               weg != nullptr ? &weg->schnittstelle : nullptr);
         if (n < 0) {
             voruebergehend_oder_werfen(os::letzter_fehler());
             return std::nullopt;
@@ -284,6 +293,16 @@ void Socket::multicast_beitreten(const std::string& gruppe, const std::string& s
     m.imr_interface = in_addr_aus(schnittstelle);
     pruefen(::setsockopt(roh(handle_), IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&m), sizeof m));
 }
+
+void Socket::multicast_beitreten(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse) {
+    pruefen(os::mitgliedschaft_aendern(roh(handle_), true, in_addr_aus(gruppe), index, adresse));
+}
+
+void Socket::multicast_verlassen(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse) {
+    pruefen(os::mitgliedschaft_aendern(roh(handle_), false, in_addr_aus(gruppe), index, adresse));
+}
+
+void Socket::empfangsweg_melden() { pruefen(os::option_setzen(roh(handle_), IPPROTO_IP, IP_PKTINFO, 1)); }
 
 void Socket::multicast_schnittstelle_setzen(const std::string& schnittstelle) {
     const in_addr a = in_addr_aus(schnittstelle);

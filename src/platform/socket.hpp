@@ -89,8 +89,28 @@ public:
     std::optional<std::size_t> empfangen_von(std::span<char> puffer, Endpunkt& absender);
     void senden_an(std::string_view daten, const Endpunkt& ziel);
 
+    // Where a datagram went, in host byte order: the address it was sent to
+    // (a multicast group, or one of ours) and the index of the interface it
+    // came in on; 0 where the system did not say.
+    struct Empfangsweg {
+        std::uint32_t ziel = 0;
+        std::uint32_t schnittstelle = 0;
+    };
+    // Asks the system to tell the way of every datagram (IP_PKTINFO); to
+    // be set before the first datagram arrives.
+    void empfangsweg_melden();
+    // One datagram, its sender and its way.
+    std::optional<std::size_t> empfangen_von(std::span<char> puffer, Endpunkt& absender, Empfangsweg& weg);
+
     // Multicast settings for the DNS-SD responder.
     void multicast_beitreten(const std::string& gruppe, const std::string& schnittstelle);
+    // Membership on one interface, given by its index and an address of it.
+    // Linux keys it by the index, which tells a re-created interface from
+    // the old one even when both have the same address (and lets us leave
+    // the old one's entry, which the system would otherwise keep and count
+    // against its limit of 20 per socket); Windows takes the address.
+    void multicast_beitreten(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse);
+    void multicast_verlassen(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse);
     void multicast_schnittstelle_setzen(const std::string& schnittstelle);
     void multicast_ttl_setzen(int ttl);
     void unicast_ttl_setzen(int ttl);
@@ -108,6 +128,9 @@ public:
     void beenden() noexcept;
 
 private:
+    friend class Wartestelle; // waits on the handle beside its own
+
+    std::optional<std::size_t> datagramm_empfangen(std::span<char> puffer, Endpunkt& absender, Empfangsweg* weg);
     explicit Socket(int typ);
     // Waits for readiness within the time limit; false on timeout.
     bool bereit_warten(bool schreiben, std::chrono::steady_clock::time_point frist) const;
