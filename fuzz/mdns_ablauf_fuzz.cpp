@@ -1,15 +1,18 @@
 // The responder's decisions, without sockets: the fuzzer plays the network
-// (datagrams from neighbours, from their mDNS port or from a resolver's)
-// and the clock; every multicast we send comes back to us, as the system's
-// multicast loop delivers it. Checked after every step:
+// (datagrams from neighbours, from their mDNS port or from a resolver's, to
+// the group or to our address), the computer's interfaces and the clock;
+// every multicast we send comes back to us, as the system's multicast loop
+// delivers it. Checked after every step:
 //   - every datagram we send parses, and multicast ones fit 9000 bytes;
-//   - responses carry only our own records (name, type and data), with
-//     their TTL, a legacy TTL of at most 10 s, or 0 in the goodbye;
-//   - multicast responses have ID 0 and no questions; unicast goes only to
-//     someone who asked;
+//   - responses carry only our own records (name, type and data, the
+//     address record with the address of the interface it goes out on),
+//     with their TTL, a legacy TTL of at most 10 s, or 0 in the goodbye and
+//     in the withdrawal of an interface's old address;
+//   - multicast responses have ID 0 and no questions, and go out on one of
+//     the current interfaces; unicast goes only to someone who asked;
 //   - probes ask for our instance name and propose our records;
-//   - no record goes to the group twice within 250 ms (probe defence; 1 s
-//     otherwise);
+//   - no record goes to the group on one interface twice within 250 ms as
+//     an answer (probe defence; 1 s otherwise);
 //   - our own packets coming back never rename us;
 //   - nothing is due at the time just handled (the thread would spin);
 //   - after the goodbye nothing is sent.
@@ -17,10 +20,13 @@
 // Input: a sequence of steps, each starting with one byte:
 //   b % 8 == 0      the clock moves (b / 8) * 10 ms
 //   b % 8 == 1      the clock moves by the next two bytes in ms
-//   b % 8 == 2..5   a datagram from sender b % 8 - 2; two length bytes, then
+//   b % 8 == 2..5   a datagram from sender b % 8 - 2, to our address if
+//                   b / 8 is odd, else to the group; two length bytes, then
 //                   the datagram
 //   b % 8 == 6      the clock moves to the next due time
-//   b % 8 == 7      the service is withdrawn if b / 8 == 31, else as 6
+//   b % 8 == 7      the service is withdrawn if b / 8 == 31, the interfaces
+//                   change to set (next byte) % 6 of NETZE if b / 8 == 30,
+//                   else as 6
 
 #include "discovery/mdns_ablauf.hpp"
 #include "discovery/mdns_eintraege.hpp"
@@ -54,6 +60,23 @@ const std::array<Endpunkt, 4> ABSENDER = {{
     {"127.0.0.1", 53000},
 }};
 
+// The interfaces the fuzzer moves between: the test LAN, a new lease on
+// it, none, a second one beside it, and the LAN's adapter made anew.
+const std::array<std::vector<MdnsNetz>, 6> NETZE = {{
+    {{1, 0x0A4D0001}},
+    {{1, 0x0A4D0009}},
+    {},
+    {{1, 0x0A4D0001}, {2, 0xC0A80105}},
+    {{7, 0x0A4D0001}},
+    {{2, 0xC0A80105}},
+}};
+
+bool ist_adresse_von(const std::vector<MdnsNetz>& netze, std::uint32_t schnittstelle, std::uint32_t adresse) {
+    return std::ranges::any_of(netze, [&](const MdnsNetz& n) {
+        return n.schnittstelle == schnittstelle && n.adresse == adresse;
+    });
+}
+
 const DienstBeschreibung DIENST{
     .typ = "_withrottle._tcp.local.",
     .name = "TARVOK-Selbsttest._withrottle._tcp.local.",
@@ -68,22 +91,32 @@ struct Lauf {
     DienstNamen namen = dienst_namen(DIENST);
     Zeit jetzt;
     bool abgemeldet = false;
-    std::map<std::tuple<std::uint16_t, std::string>, Zeit> zuletzt; // record -> last multicast
+    std::vector<MdnsNetz> netze = NETZE[0];
+    // Interface and record -> last multicast as an answer.
+    std::map<std::tuple<std::uint32_t, std::uint16_t, std::string>, Zeit> zuletzt;
 
-    explicit Lauf(Zeit start) : ablauf(DIENST, start, 7), jetzt(start) {}
+    explicit Lauf(Zeit start) : ablauf(DIENST, NETZE[0], start, 7), jetzt(start) {}
 
     // Our records under the current instance name.
     std::vector<VeroeffentlichterEintrag> eigene;
     std::string eigene_label;
 
+    // Ours, the address record of any address it ever had; a withdrawn
+    // address (see antwort_pruefen) is checked by its TTL.
     const MdnsEintrag* eigener(const MdnsEintrag& e) const {
         for (const auto& v : eigene) {
+            const bool adresse = e.typ == dns_typ::A && v.eintrag.typ == dns_typ::A && e.rdata.size() == 4;
             if (v.eintrag.typ == e.typ && namen_gleich(v.eintrag.name, e.name) &&
-                rdata_gleich(e.typ, v.eintrag.rdata, e.rdata)) {
+                (adresse || rdata_gleich(e.typ, v.eintrag.rdata, e.rdata))) {
                 return &v.eintrag;
             }
         }
         return nullptr;
+    }
+
+    static std::uint32_t als_adresse(const std::vector<std::uint8_t>& r) {
+        return static_cast<std::uint32_t>(r[0]) << 24 | static_cast<std::uint32_t>(r[1]) << 16 |
+               static_cast<std::uint32_t>(r[2]) << 8 | r[3];
     }
 
     void antwort_pruefen(const MdnsNachricht& n, const Sendung& s, bool goodbye) {
@@ -101,15 +134,17 @@ struct Lauf {
                 const MdnsEintrag* unserer = eigener(e);
                 pruefen(unserer != nullptr);
                 pruefen(e.klasse == DNS_KLASSE_IN);
-                if (goodbye) {
-                    pruefen(e.ttl == 0);
+                const bool aktuelle_adresse =
+                    e.typ != dns_typ::A || ist_adresse_von(netze, s.schnittstelle, als_adresse(e.rdata));
+                if (goodbye || !aktuelle_adresse) {
+                    pruefen(e.ttl == 0 && (goodbye || s.ziel == std::nullopt));
                 } else if (legacy) {
                     pruefen(e.ttl <= 10 && !e.cache_leeren);
                 } else {
                     pruefen(e.ttl == unserer->ttl && e.cache_leeren == unserer->cache_leeren);
                 }
-                if (!s.ziel && !goodbye) {
-                    const auto schluessel = std::tuple{e.typ, name_als_text(e.name)};
+                if (!s.ziel && !goodbye && aktuelle_adresse && abschnitt == &n.antworten) {
+                    const auto schluessel = std::tuple{s.schnittstelle, e.typ, name_als_text(e.name)};
                     if (const auto z = zuletzt.find(schluessel); z != zuletzt.end()) {
                         pruefen(jetzt - z->second >= 250ms);
                     }
@@ -144,6 +179,8 @@ struct Lauf {
             pruefen(n.has_value());
             if (s.ziel) {
                 pruefen(std::find(ABSENDER.begin(), ABSENDER.end(), *s.ziel) != ABSENDER.end());
+            } else {
+                pruefen(std::ranges::any_of(netze, [&](const MdnsNetz& x) { return x.schnittstelle == s.schnittstelle; }));
             }
             if (n->ist_antwort()) {
                 antwort_pruefen(*n, s, goodbye);
@@ -155,7 +192,7 @@ struct Lauf {
         for (const auto& s : sendungen) {
             if (!s.ziel && !goodbye) {
                 const std::string label = ablauf.instanz_label();
-                ablauf.paket_empfangen(s.daten, WIR, jetzt);
+                ablauf.paket_empfangen(s.daten, {WIR, s.schnittstelle}, jetzt);
                 pruefen(ablauf.instanz_label() == label);
             }
         }
@@ -172,6 +209,19 @@ struct Lauf {
         if (const auto termin = ablauf.naechster_termin()) {
             jetzt = std::max(jetzt, *termin);
         }
+        abholen();
+    }
+
+    void netze_setzen(std::size_t nummer) {
+        netze = NETZE[nummer % NETZE.size()];
+        ablauf.netze_setzen(netze, jetzt);
+        abholen();
+    }
+
+    // A datagram from a neighbour, on the first current interface.
+    void empfangen(std::span<const std::uint8_t> datagramm, const Endpunkt& von, bool direkt) {
+        const std::uint32_t schnittstelle = netze.empty() ? 1 : netze.front().schnittstelle;
+        ablauf.paket_empfangen(datagramm, {von, schnittstelle, direkt}, jetzt);
         abholen();
     }
 
@@ -217,14 +267,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
         case 4:
         case 5: {
             const std::size_t laenge = std::min<std::size_t>(zwei_bytes(rest), rest.size());
-            lauf.ablauf.paket_empfangen(rest.first(laenge), ABSENDER[b % 8 - 2], lauf.jetzt);
+            lauf.empfangen(rest.first(laenge), ABSENDER[b % 8 - 2], (b / 8) % 2 == 1);
             rest = rest.subspan(laenge);
-            lauf.abholen();
             break;
         }
         default:
             if (b == 7 + 8 * 31) {
                 lauf.abmelden();
+            } else if (b == 7 + 8 * 30 && !rest.empty()) {
+                const std::uint8_t nummer = rest.front();
+                rest = rest.subspan(1);
+                lauf.netze_setzen(nummer);
             } else {
                 lauf.zum_naechsten_termin();
             }

@@ -58,10 +58,13 @@ int eintrag_vergleichen(const MdnsEintrag& a, const MdnsEintrag& b) {
 
 } // namespace
 
-MdnsAblauf::MdnsAblauf(const DienstBeschreibung& dienst, Zeit jetzt, std::uint32_t zufall_saat)
+MdnsAblauf::MdnsAblauf(const DienstBeschreibung& dienst, std::vector<MdnsNetz> netze, Zeit jetzt,
+                       std::uint32_t zufall_saat)
     : dienst_(dienst), namen_(dienst_namen(dienst)), label_(namen_.instanz), zufall_(zufall_saat) {
     eintraege_ = dienst_eintraege(dienst_, namen_, label_);
-    zustand_.resize(E_ANZAHL);
+    for (const MdnsNetz& n : netze) {
+        netze_.push_back({n, std::vector<Zustand>(E_ANZAHL)});
+    }
     proben_beginnen(jetzt + zufall_ms(0, 250));
 }
 
@@ -75,20 +78,62 @@ void MdnsAblauf::proben_beginnen(Zeit ab) {
     naechster_schritt_ = ab;
     ankuendigungen_.clear();
     aufgeschoben_.clear();
-    for (auto& z : zustand_) {
-        z.faellig.reset();
+    for (auto& n : netze_) {
+        for (auto& z : n.zustand) {
+            z.faellig.reset();
+        }
     }
     bekannt_gemacht_ = false;
 }
 
-bool MdnsAblauf::paket_empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender, Zeit jetzt) {
+void MdnsAblauf::netze_setzen(std::vector<MdnsNetz> netze, Zeit jetzt) {
+    std::vector<Netz> neu;
+    bool anderes_netz = false;
+    for (const MdnsNetz& n : netze) {
+        Netz* bisher = netz(n.schnittstelle);
+        if (bisher != nullptr && bisher->netz == n) {
+            neu.push_back(std::move(*bisher));
+            continue;
+        }
+        if (bisher != nullptr && bekannt_gemacht_ && phase_ != Phase::abgemeldet) {
+            // Caches on this link hold the old address; it is no longer ours.
+            ausgang_.push_back({mdns_nachricht_schreiben(goodbye({E_A}, *bisher)), std::nullopt, n.schnittstelle});
+        }
+        neu.push_back({n, std::vector<Zustand>(E_ANZAHL)});
+        anderes_netz = true;
+    }
+    netze_ = std::move(neu);
+    std::erase_if(aufgeschoben_, [this](const Aufgeschoben& a) { return netz(a.herkunft.schnittstelle) == nullptr; });
+    if (anderes_netz && phase_ != Phase::abgemeldet) {
+        // The name stays ours where it was announced: the goodbye at the
+        // end is still owed.
+        const bool bekannt = bekannt_gemacht_;
+        proben_beginnen(jetzt + zufall_ms(0, 250));
+        bekannt_gemacht_ = bekannt;
+    }
+}
+
+MdnsAblauf::Netz* MdnsAblauf::netz(std::uint32_t schnittstelle) {
+    const auto n = std::ranges::find(netze_, schnittstelle, [](const Netz& x) { return x.netz.schnittstelle; });
+    return n == netze_.end() ? nullptr : &*n;
+}
+
+MdnsEintrag MdnsAblauf::eintrag(std::size_t i, const Netz& netz) const {
+    MdnsEintrag e = eintraege_[i].eintrag;
+    if (i == E_A) {
+        e.rdata = rdata_a(netz.netz.adresse);
+    }
+    return e;
+}
+
+bool MdnsAblauf::paket_empfangen(std::span<const std::uint8_t> daten, const MdnsHerkunft& herkunft, Zeit jetzt) {
     const auto n = mdns_nachricht_lesen(daten);
     if (!n) {
         return false;
     }
     // Asked before handling it: a conflict in it may rename the instance.
     const bool fuer_uns = fragt_nach_dienst(*n);
-    nachricht_empfangen(*n, absender, jetzt);
+    nachricht_empfangen(*n, herkunft, jetzt);
     return fuer_uns;
 }
 
@@ -102,27 +147,30 @@ bool MdnsAblauf::fragt_nach_dienst(const MdnsNachricht& n) const {
     });
 }
 
-void MdnsAblauf::nachricht_empfangen(const MdnsNachricht& n, const Endpunkt& absender, Zeit jetzt) {
+void MdnsAblauf::nachricht_empfangen(const MdnsNachricht& n, const MdnsHerkunft& herkunft, Zeit jetzt) {
     if (phase_ == Phase::abgemeldet || n.opcode() != 0 || n.rcode() != 0) {
         return;
     }
     if (n.ist_antwort()) {
         // Responses from any other port are not mDNS (RFC 6762 6).
-        if (absender.port == MDNS_PORT) {
+        if (herkunft.absender.port == MDNS_PORT) {
             antwort_empfangen(n, jetzt);
         }
         return;
     }
-    anfrage_empfangen(n, absender, jetzt);
+    anfrage_empfangen(n, herkunft, jetzt);
 }
 
-void MdnsAblauf::anfrage_empfangen(const MdnsNachricht& n, const Endpunkt& absender, Zeit jetzt) {
+void MdnsAblauf::anfrage_empfangen(const MdnsNachricht& n, const MdnsHerkunft& herkunft, Zeit jetzt) {
+    if (netz(herkunft.schnittstelle) == nullptr) {
+        return;
+    }
     if (phase_ == Phase::proben) {
         gleichzeitige_probe_pruefen(n, jetzt);
         return;
     }
-    if (absender.port != MDNS_PORT) {
-        legacy_beantworten(absender, n);
+    if (herkunft.absender.port != MDNS_PORT) {
+        legacy_beantworten(herkunft, n);
         return;
     }
     const auto probe = probe_vergleichen(n);
@@ -130,7 +178,7 @@ void MdnsAblauf::anfrage_empfangen(const MdnsNachricht& n, const Endpunkt& absen
         return; // our own probe come back, or a claim of exactly our data
     }
     for (auto& a : aufgeschoben_) {
-        if (a.absender == absender) {
+        if (a.herkunft.absender == herkunft.absender) {
             begrenzt_anhaengen(a.fragen, n.fragen, MAX_FRAGEN);
             begrenzt_anhaengen(a.bekannte, n.antworten, MAX_BEKANNTE);
             if (n.abgeschnitten()) {
@@ -142,27 +190,31 @@ void MdnsAblauf::anfrage_empfangen(const MdnsNachricht& n, const Endpunkt& absen
     // Under a flood of truncated queries the rest is answered without
     // waiting for more known answers: a few extra records, nobody ignored.
     if (n.abgeschnitten() && aufgeschoben_.size() < MAX_AUFGESCHOBEN) {
-        Aufgeschoben a{absender, {}, {}, jetzt + zufall_ms(400, 500)};
+        Aufgeschoben a{herkunft, {}, {}, jetzt + zufall_ms(400, 500)};
         begrenzt_anhaengen(a.fragen, n.fragen, MAX_FRAGEN);
         begrenzt_anhaengen(a.bekannte, n.antworten, MAX_BEKANNTE);
         aufgeschoben_.push_back(std::move(a));
         return;
     }
-    beantworten(absender, n, probe ? Anlass::probe : Anlass::anfrage, jetzt);
+    beantworten(herkunft, n, probe ? Anlass::probe : Anlass::anfrage, jetzt);
 }
 
-void MdnsAblauf::beantworten(const Endpunkt& absender, const MdnsNachricht& n, Anlass anlass, Zeit jetzt) {
+void MdnsAblauf::beantworten(const MdnsHerkunft& herkunft, const MdnsNachricht& n, Anlass anlass, Zeit jetzt) {
+    Netz& nz = *netz(herkunft.schnittstelle);
     std::vector<std::size_t> unicast;
     std::vector<std::size_t> multicast;
     bool geteilt = false;
     for (const auto& frage : n.fragen) {
-        const auto gefunden = treffer(frage, n.antworten);
+        const auto gefunden = treffer(frage, n.antworten, nz);
         // QU is honoured only while the querier's neighbours have the
-        // records fresh from us (RFC 6762 5.4); otherwise all should hear it.
-        const bool per_unicast = frage.unicast_antwort && std::ranges::all_of(gefunden, [&](std::size_t i) {
-            const auto& z = zustand_[i].zuletzt_multicast;
-            return z && jetzt - *z < std::chrono::seconds(eintraege_[i].eintrag.ttl) / 4;
-        });
+        // records fresh from us (RFC 6762 5.4); otherwise all should hear
+        // it. A question sent to our own address gets its answer back the
+        // same way (5.5): its sender may not even listen to the group.
+        const bool per_unicast =
+            herkunft.direkt || (frage.unicast_antwort && std::ranges::all_of(gefunden, [&](std::size_t i) {
+                                    const auto& z = nz.zustand[i].zuletzt_multicast;
+                                    return z && jetzt - *z < std::chrono::seconds(eintraege_[i].eintrag.ttl) / 4;
+                                }));
         for (const std::size_t i : gefunden) {
             einfuegen(per_unicast ? unicast : multicast, i);
             geteilt = geteilt || (!per_unicast && !eintraege_[i].eintrag.cache_leeren);
@@ -170,7 +222,8 @@ void MdnsAblauf::beantworten(const Endpunkt& absender, const MdnsNachricht& n, A
     }
     if (!unicast.empty()) {
         std::ranges::sort(unicast);
-        ausgang_.push_back({mdns_nachricht_schreiben(antwort_nachricht(unicast, zusaetze(unicast))), absender});
+        ausgang_.push_back({mdns_nachricht_schreiben(antwort_nachricht(unicast, zusaetze(unicast), nz)),
+                            herkunft.absender, nz.netz.schnittstelle});
         bekannt_gemacht_ = true;
     }
     // Unique answers go at once; shared ones wait 20-120 ms so that several
@@ -178,14 +231,15 @@ void MdnsAblauf::beantworten(const Endpunkt& absender, const MdnsNachricht& n, A
     const auto verzoegerung = (geteilt && anlass == Anlass::anfrage) ? zufall_ms(20, 120) : 0ms;
     const auto abstand = anlass == Anlass::probe ? PROBE_ANTWORT_ABSTAND : MULTICAST_ABSTAND;
     for (const std::size_t i : multicast) {
-        multicast_planen(i, jetzt + verzoegerung, abstand);
+        multicast_planen(nz, i, jetzt + verzoegerung, abstand);
     }
 }
 
-void MdnsAblauf::legacy_beantworten(const Endpunkt& absender, const MdnsNachricht& n) {
+void MdnsAblauf::legacy_beantworten(const MdnsHerkunft& herkunft, const MdnsNachricht& n) {
+    const Netz& nz = *netz(herkunft.schnittstelle);
     std::vector<std::size_t> antworten;
     for (const auto& frage : n.fragen) {
-        for (const std::size_t i : treffer(frage, n.antworten)) {
+        for (const std::size_t i : treffer(frage, n.antworten, nz)) {
             einfuegen(antworten, i);
         }
     }
@@ -195,7 +249,7 @@ void MdnsAblauf::legacy_beantworten(const Endpunkt& absender, const MdnsNachrich
     std::ranges::sort(antworten);
     // A plain DNS resolver: ID and questions echoed, short TTLs, and no
     // cache-flush bit, which it would read as part of the class (RFC 6762 6.7).
-    MdnsNachricht r = antwort_nachricht(antworten, zusaetze(antworten));
+    MdnsNachricht r = antwort_nachricht(antworten, zusaetze(antworten), nz);
     r.id = n.id;
     r.flags = static_cast<std::uint16_t>(r.flags | (n.flags & DNS_FLAG_REKURSION));
     r.fragen = n.fragen;
@@ -205,25 +259,35 @@ void MdnsAblauf::legacy_beantworten(const Endpunkt& absender, const MdnsNachrich
             e.cache_leeren = false;
         }
     }
-    ausgang_.push_back({mdns_nachricht_schreiben(r), absender});
+    ausgang_.push_back({mdns_nachricht_schreiben(r), herkunft.absender, nz.netz.schnittstelle});
     bekannt_gemacht_ = true;
 }
 
-std::vector<std::size_t> MdnsAblauf::treffer(const MdnsFrage& frage, const std::vector<MdnsEintrag>& bekannte) const {
+std::vector<std::size_t> MdnsAblauf::treffer(const MdnsFrage& frage, const std::vector<MdnsEintrag>& bekannte,
+                                             const Netz& netz) const {
     std::vector<std::size_t> gefunden;
     if (frage.klasse != DNS_KLASSE_IN && frage.klasse != DNS_KLASSE_ANY) {
         return gefunden;
     }
     for (std::size_t i = 0; i < eintraege_.size(); ++i) {
-        const MdnsEintrag& e = eintraege_[i].eintrag;
-        // The NSEC goes along as an additional record; as an answer only
-        // when asked for by its type.
-        const bool typ_passt = frage.typ == dns_typ::ANY ? e.typ != dns_typ::NSEC : frage.typ == e.typ;
-        if (!typ_passt || !namen_gleich(frage.name, e.name)) {
+        const VeroeffentlichterEintrag& v = eintraege_[i];
+        if (!namen_gleich(frage.name, v.eintrag.name)) {
+            continue;
+        }
+        // An NSEC goes along as an additional record, and is an answer when
+        // asked for by its type; the instance's also when the question asks
+        // for a type the instance does not have.
+        const bool fehlt = frage.typ != dns_typ::ANY && std::ranges::none_of(eintraege_, [&](const auto& w) {
+                               return w.eintrag.typ == frage.typ && namen_gleich(w.eintrag.name, frage.name);
+                           });
+        const bool typ_passt = frage.typ == dns_typ::ANY ? v.eintrag.typ != dns_typ::NSEC
+                                                         : frage.typ == v.eintrag.typ || (v.verneint && fehlt);
+        if (!typ_passt) {
             continue;
         }
         // Known-answer suppression (RFC 6762 7.1): the querier has it with
         // at least half its lifetime left.
+        const MdnsEintrag e = eintrag(i, netz);
         const bool bekannt = std::ranges::any_of(bekannte, [&](const MdnsEintrag& k) {
             return k.typ == e.typ && k.klasse == e.klasse && k.ttl >= e.ttl / 2 && namen_gleich(k.name, e.name) &&
                    rdata_gleich(e.typ, k.rdata, e.rdata);
@@ -248,31 +312,54 @@ std::vector<std::size_t> MdnsAblauf::zusaetze(const std::vector<std::size_t>& an
 }
 
 MdnsNachricht MdnsAblauf::antwort_nachricht(const std::vector<std::size_t>& antworten,
-                                            const std::vector<std::size_t>& zusaetzlich) const {
+                                            const std::vector<std::size_t>& zusaetzlich, const Netz& netz) const {
     MdnsNachricht r;
     r.flags = DNS_FLAG_ANTWORT | DNS_FLAG_AUTORITATIV;
     for (const std::size_t i : antworten) {
-        r.antworten.push_back(eintraege_[i].eintrag);
+        r.antworten.push_back(eintrag(i, netz));
     }
     for (const std::size_t i : zusaetzlich) {
-        r.zusaetzlich.push_back(eintraege_[i].eintrag);
+        r.zusaetzlich.push_back(eintrag(i, netz));
+    }
+    return r;
+}
+
+MdnsNachricht MdnsAblauf::goodbye(const std::vector<std::size_t>& eintraege, const Netz& netz) const {
+    MdnsNachricht r = antwort_nachricht(eintraege, {}, netz);
+    for (auto& e : r.antworten) {
+        e.ttl = 0;
     }
     return r;
 }
 
 void MdnsAblauf::antwort_empfangen(const MdnsNachricht& n, Zeit jetzt) {
-    const DnsName instanz = instanz_name(namen_, label_);
     for (const auto* abschnitt : {&n.antworten, &n.autoritaet, &n.zusaetzlich}) {
-        for (const auto& e : *abschnitt) {
-            // A goodbye releases a name and never conflicts; a record equal
-            // to ours is our own packet come back (or a cache repeating us).
-            if (e.ttl == 0 || e.klasse != DNS_KLASSE_IN || !namen_gleich(e.name, instanz) || ist_eigener_eintrag(e)) {
-                continue;
-            }
+        if (std::ranges::any_of(*abschnitt, [this](const MdnsEintrag& e) { return ist_konflikt(e); })) {
             konflikt(jetzt);
             return;
         }
     }
+}
+
+bool MdnsAblauf::ist_konflikt(const MdnsEintrag& e) const {
+    // A goodbye releases a name and never conflicts; a record equal to ours
+    // is our own packet come back (or a cache repeating us); malformed data
+    // claims nothing.
+    if (e.ttl == 0 || e.klasse != DNS_KLASSE_IN || !namen_gleich(e.name, instanz_name(namen_, label_)) ||
+        !rdata_wohlgeformt(e.typ, e.rdata) || ist_eigener_eintrag(e)) {
+        return false;
+    }
+    if (phase_ == Phase::proben) {
+        // Probing asks for every type (ANY), so any answer with the name
+        // holds it (RFC 6762 8.1); but one that comes before our first
+        // probe answers an older question, perhaps our own from before.
+        return proben_gesendet_ > 0;
+    }
+    // Published, only a unique record of ours with other data is a
+    // conflict (RFC 6762 9); records of types we do not have take nothing.
+    return std::ranges::any_of(eintraege_, [&](const VeroeffentlichterEintrag& v) {
+        return v.eintrag.cache_leeren && v.eintrag.typ == e.typ && namen_gleich(v.eintrag.name, e.name);
+    });
 }
 
 bool MdnsAblauf::ist_eigener_eintrag(const MdnsEintrag& e) const {
@@ -289,7 +376,7 @@ std::optional<int> MdnsAblauf::probe_vergleichen(const MdnsNachricht& n) const {
     }
     std::vector<MdnsEintrag> fremd;
     for (const auto& e : n.autoritaet) {
-        if (namen_gleich(e.name, instanz)) {
+        if (namen_gleich(e.name, instanz) && rdata_wohlgeformt(e.typ, e.rdata)) {
             fremd.push_back(e);
         }
     }
@@ -329,16 +416,18 @@ void MdnsAblauf::konflikt(Zeit jetzt) {
         ++umbenennungen_;
         label_ = ersatz_label(namen_.instanz, umbenennungen_ + 1);
         eintraege_ = dienst_eintraege(dienst_, namen_, label_);
-        for (const std::size_t i : {E_INSTANZ_PTR, E_SRV, E_TXT}) {
-            zustand_[i] = {};
+        for (auto& n : netze_) {
+            for (const std::size_t i : {E_INSTANZ_PTR, E_SRV, E_TXT, E_INSTANZ_NSEC}) {
+                n.zustand[i] = {};
+            }
         }
     }
     const bool gebremst = konflikte_.size() >= KONFLIKTE_BREMSE;
     proben_beginnen(jetzt + (gebremst ? std::chrono::milliseconds(GEBREMST_WARTEN) : zufall_ms(0, 250)));
 }
 
-void MdnsAblauf::multicast_planen(std::size_t i, Zeit frueheste, std::chrono::milliseconds abstand) {
-    Zustand& z = zustand_[i];
+void MdnsAblauf::multicast_planen(Netz& netz, std::size_t i, Zeit frueheste, std::chrono::milliseconds abstand) {
+    Zustand& z = netz.zustand[i];
     Zeit termin = frueheste;
     if (z.zuletzt_multicast) {
         termin = std::max(termin, *z.zuletzt_multicast + abstand);
@@ -368,17 +457,21 @@ std::vector<Sendung> MdnsAblauf::faellige_sendungen(Zeit jetzt) {
             MdnsNachricht gesammelt;
             gesammelt.fragen = std::move(a->fragen);
             gesammelt.antworten = std::move(a->bekannte);
-            const Endpunkt absender = a->absender;
+            const MdnsHerkunft herkunft = a->herkunft;
             a = aufgeschoben_.erase(a);
-            beantworten(absender, gesammelt, Anlass::nachgeholt, jetzt);
+            beantworten(herkunft, gesammelt, Anlass::nachgeholt, jetzt);
         } else {
             ++a;
         }
     }
     while (!ankuendigungen_.empty() && ankuendigungen_.front() <= jetzt) {
         ankuendigungen_.pop_front();
-        for (std::size_t i = 0; i < eintraege_.size(); ++i) {
-            multicast_planen(i, jetzt, MULTICAST_ABSTAND);
+        for (auto& n : netze_) {
+            for (std::size_t i = 0; i < eintraege_.size(); ++i) {
+                if (eintraege_[i].angekuendigt) {
+                    multicast_planen(n, i, jetzt, MULTICAST_ABSTAND);
+                }
+            }
         }
     }
     multicast_senden(aus, jetzt);
@@ -397,36 +490,38 @@ void MdnsAblauf::probe_senden(std::vector<Sendung>& aus) {
         e.cache_leeren = false;
         p.autoritaet.push_back(std::move(e));
     }
-    aus.push_back({mdns_nachricht_schreiben(p), std::nullopt});
+    const auto bytes = mdns_nachricht_schreiben(p);
+    for (const auto& n : netze_) {
+        aus.push_back({bytes, std::nullopt, n.netz.schnittstelle});
+    }
 }
 
 void MdnsAblauf::multicast_senden(std::vector<Sendung>& aus, Zeit jetzt) {
-    std::vector<std::size_t> antworten;
-    for (std::size_t i = 0; i < zustand_.size(); ++i) {
-        if (zustand_[i].faellig && *zustand_[i].faellig <= jetzt) {
-            antworten.push_back(i);
-            zustand_[i].faellig.reset();
+    for (auto& n : netze_) {
+        std::vector<std::size_t> antworten;
+        for (std::size_t i = 0; i < n.zustand.size(); ++i) {
+            if (n.zustand[i].faellig && *n.zustand[i].faellig <= jetzt) {
+                antworten.push_back(i);
+                n.zustand[i].faellig.reset();
+            }
         }
-    }
-    if (antworten.empty()) {
-        return;
-    }
-    // No record goes to the group twice within a second, additional ones
-    // included: the neighbours have it from the last packet.
-    std::vector<std::size_t> zusaetzlich;
-    for (const std::size_t i : zusaetze(antworten)) {
-        const auto& z = zustand_[i].zuletzt_multicast;
-        if (!z || jetzt - *z >= MULTICAST_ABSTAND) {
-            zusaetzlich.push_back(i);
+        if (antworten.empty()) {
+            continue;
         }
-    }
-    aus.push_back({mdns_nachricht_schreiben(antwort_nachricht(antworten, zusaetzlich)), std::nullopt});
-    for (const auto* liste : {&antworten, &zusaetzlich}) {
-        for (const std::size_t i : *liste) {
-            zustand_[i].zuletzt_multicast = jetzt;
+        // The additional records always go along, even one multicast a
+        // moment ago: a simple client takes an address only from a packet
+        // that also names the host in an SRV, or from one after it.
+        const auto zusaetzlich = zusaetze(antworten);
+        aus.push_back({mdns_nachricht_schreiben(antwort_nachricht(antworten, zusaetzlich, n)), std::nullopt,
+                       n.netz.schnittstelle});
+        for (const std::size_t i : antworten) {
+            n.zustand[i].zuletzt_multicast = jetzt;
         }
+        for (const std::size_t i : zusaetzlich) {
+            n.zustand[i].zuletzt_multicast = jetzt;
+        }
+        bekannt_gemacht_ = true;
     }
-    bekannt_gemacht_ = true;
 }
 
 std::optional<MdnsAblauf::Zeit> MdnsAblauf::naechster_termin() const {
@@ -444,9 +539,11 @@ std::optional<MdnsAblauf::Zeit> MdnsAblauf::naechster_termin() const {
     if (!ankuendigungen_.empty()) {
         frueher(ankuendigungen_.front());
     }
-    for (const auto& z : zustand_) {
-        if (z.faellig) {
-            frueher(*z.faellig);
+    for (const auto& n : netze_) {
+        for (const auto& z : n.zustand) {
+            if (z.faellig) {
+                frueher(*z.faellig);
+            }
         }
     }
     for (const auto& a : aufgeschoben_) {
@@ -456,7 +553,7 @@ std::optional<MdnsAblauf::Zeit> MdnsAblauf::naechster_termin() const {
 }
 
 std::vector<Sendung> MdnsAblauf::abmelden() {
-    const bool senden = phase_ == Phase::veroeffentlicht && bekannt_gemacht_;
+    const bool senden = phase_ != Phase::abgemeldet && bekannt_gemacht_;
     phase_ = Phase::abgemeldet;
     ausgang_.clear();
     aufgeschoben_.clear();
@@ -465,13 +562,15 @@ std::vector<Sendung> MdnsAblauf::abmelden() {
     }
     std::vector<std::size_t> alle;
     for (std::size_t i = 0; i < eintraege_.size(); ++i) {
-        alle.push_back(i);
+        if (eintraege_[i].angekuendigt) {
+            alle.push_back(i);
+        }
     }
-    MdnsNachricht r = antwort_nachricht(alle, {});
-    for (auto& e : r.antworten) {
-        e.ttl = 0;
+    std::vector<Sendung> aus;
+    for (const auto& n : netze_) {
+        aus.push_back({mdns_nachricht_schreiben(goodbye(alle, n)), std::nullopt, n.netz.schnittstelle});
     }
-    return {{mdns_nachricht_schreiben(r), std::nullopt}};
+    return aus;
 }
 
 } // namespace tarvok

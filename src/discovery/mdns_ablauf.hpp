@@ -3,6 +3,7 @@
 #include "discovery/dienst_beschreibung.hpp"
 #include "discovery/mdns_eintraege.hpp"
 #include "discovery/mdns_nachricht.hpp"
+#include "discovery/mdns_netze.hpp"
 #include "platform/socket.hpp"
 
 #include <chrono>
@@ -19,12 +20,22 @@ namespace tarvok {
 inline constexpr std::uint16_t MDNS_PORT = 5353;
 inline constexpr const char* MDNS_GRUPPE = "224.0.0.251";
 
-// One datagram to send: to the querier, or (no ziel) to the mDNS group.
+// One datagram to send: to the querier, or (no ziel) to the mDNS group on
+// the interface schnittstelle.
 struct Sendung {
     std::vector<std::uint8_t> daten;
     std::optional<Endpunkt> ziel;
+    std::uint32_t schnittstelle = 0;
 
     bool operator==(const Sendung&) const = default;
+};
+
+// How a datagram reached us.
+struct MdnsHerkunft {
+    Endpunkt absender;
+    std::uint32_t schnittstelle = 0; // the interface it belongs to
+    // Sent to our own address rather than to the group (RFC 6762 5.5).
+    bool direkt = false;
 };
 
 // What the responder does for one service, RFC 6762 and 6763, without any
@@ -39,6 +50,13 @@ struct Sendung {
 // ("Name (2)", ...) and probes again; one after publishing starts probing
 // again.
 //
+// The service lives on every interface it is given (MdnsNetz): probes,
+// announcements and the goodbye go to each, a question is answered on the
+// interface it came from, and each interface has its own address record
+// and its own once-a-second limit. A new interface or address is another
+// network, where the name may be taken: the name is probed again and then
+// announced (RFC 6762 8, 13).
+//
 // The host name is the computer's, which its own mDNS stack (Windows,
 // Avahi) may publish with the same or further addresses. We therefore
 // neither probe nor defend it: we only answer for its A record with our
@@ -48,12 +66,18 @@ public:
     using Zeit = std::chrono::steady_clock::time_point;
 
     // Throws std::invalid_argument for names that do not fit DNS.
-    MdnsAblauf(const DienstBeschreibung& dienst, Zeit jetzt, std::uint32_t zufall_saat);
+    MdnsAblauf(const DienstBeschreibung& dienst, std::vector<MdnsNetz> netze, Zeit jetzt, std::uint32_t zufall_saat);
 
-    // One received datagram; malformed ones are dropped. True if it was a
-    // query that asks for our service (fragt_nach_dienst).
-    bool paket_empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender, Zeit jetzt);
-    void nachricht_empfangen(const MdnsNachricht& nachricht, const Endpunkt& absender, Zeit jetzt);
+    // One received datagram; malformed ones are dropped, and so are
+    // questions from an interface we do not serve. True if it was a query
+    // that asks for our service (fragt_nach_dienst).
+    bool paket_empfangen(std::span<const std::uint8_t> daten, const MdnsHerkunft& herkunft, Zeit jetzt);
+    void nachricht_empfangen(const MdnsNachricht& nachricht, const MdnsHerkunft& herkunft, Zeit jetzt);
+
+    // The interfaces now. Those that are gone are forgotten; where an
+    // interface's address changed, the old address record gets a goodbye
+    // there; a new interface or address starts probing again.
+    void netze_setzen(std::vector<MdnsNetz> netze, Zeit jetzt);
 
     // A query (not a probe, which claims a name rather than looking for
     // one) with a question for our service type or current instance name.
@@ -77,44 +101,56 @@ public:
 private:
     enum class Phase { proben, veroeffentlicht, abgemeldet };
 
+    // A record's multicast state on one interface.
     struct Zustand {
         std::optional<Zeit> zuletzt_multicast;
         std::optional<Zeit> faellig; // planned multicast
     };
 
+    struct Netz {
+        MdnsNetz netz;
+        std::vector<Zustand> zustand; // per record
+    };
+
     // A truncated query waits for the rest of its known answers.
     struct Aufgeschoben {
-        Endpunkt absender;
+        MdnsHerkunft herkunft;
         std::vector<MdnsFrage> fragen;
         std::vector<MdnsEintrag> bekannte;
         Zeit bis;
     };
 
-    void anfrage_empfangen(const MdnsNachricht& n, const Endpunkt& absender, Zeit jetzt);
+    void anfrage_empfangen(const MdnsNachricht& n, const MdnsHerkunft& herkunft, Zeit jetzt);
     void antwort_empfangen(const MdnsNachricht& n, Zeit jetzt);
     // Why we answer: a query waits 20-120 ms for shared answers, a probe is
     // answered at once and may be answered every 250 ms, a truncated query
     // has already waited 400-500 ms for its known answers.
     enum class Anlass { anfrage, probe, nachgeholt };
-    void beantworten(const Endpunkt& absender, const MdnsNachricht& n, Anlass anlass, Zeit jetzt);
-    void legacy_beantworten(const Endpunkt& absender, const MdnsNachricht& n);
+    void beantworten(const MdnsHerkunft& herkunft, const MdnsNachricht& n, Anlass anlass, Zeit jetzt);
+    void legacy_beantworten(const MdnsHerkunft& herkunft, const MdnsNachricht& n);
     void gleichzeitige_probe_pruefen(const MdnsNachricht& n, Zeit jetzt);
 
-    std::vector<std::size_t> treffer(const MdnsFrage& frage, const std::vector<MdnsEintrag>& bekannte) const;
+    Netz* netz(std::uint32_t schnittstelle);
+    // Record i as it is published on netz: its own address record.
+    MdnsEintrag eintrag(std::size_t i, const Netz& netz) const;
+    std::vector<std::size_t> treffer(const MdnsFrage& frage, const std::vector<MdnsEintrag>& bekannte,
+                                     const Netz& netz) const;
     std::vector<std::size_t> zusaetze(const std::vector<std::size_t>& antworten) const;
     MdnsNachricht antwort_nachricht(const std::vector<std::size_t>& antworten,
-                                    const std::vector<std::size_t>& zusaetzlich) const;
+                                    const std::vector<std::size_t>& zusaetzlich, const Netz& netz) const;
+    MdnsNachricht goodbye(const std::vector<std::size_t>& eintraege, const Netz& netz) const;
     // Our proposed records among authority records: -1 ours sort first,
     // 0 equal, 1 theirs sort first; nothing if the query does not probe
     // our instance name.
     std::optional<int> probe_vergleichen(const MdnsNachricht& n) const;
     bool ist_eigener_eintrag(const MdnsEintrag& e) const;
+    // A record of another host's that claims our instance name.
+    bool ist_konflikt(const MdnsEintrag& e) const;
 
     void konflikt(Zeit jetzt);
     void proben_beginnen(Zeit ab);
-    void eintraege_bauen();
     void probe_senden(std::vector<Sendung>& aus);
-    void multicast_planen(std::size_t nummer, Zeit frueheste, std::chrono::milliseconds abstand);
+    void multicast_planen(Netz& netz, std::size_t nummer, Zeit frueheste, std::chrono::milliseconds abstand);
     void multicast_senden(std::vector<Sendung>& aus, Zeit jetzt);
     std::chrono::milliseconds zufall_ms(int von, int bis);
 
@@ -123,7 +159,7 @@ private:
     std::string label_;
     int umbenennungen_ = 0;
     std::vector<VeroeffentlichterEintrag> eintraege_;
-    std::vector<Zustand> zustand_;
+    std::vector<Netz> netze_;
 
     Phase phase_ = Phase::proben;
     int proben_gesendet_ = 0;

@@ -20,8 +20,9 @@ enum EintragsNummer : std::size_t {
     E_INSTANZ_PTR,  // service type -> instance
     E_SRV,          // instance -> host, port
     E_TXT,          // instance -> entries
-    E_A,            // host -> address
-    E_NSEC,         // host: only A exists
+    E_A,            // host -> address (on each interface its own)
+    E_RECHNER_NSEC, // host: only A exists
+    E_INSTANZ_NSEC, // instance: only SRV and TXT exist
     E_ANZAHL
 };
 
@@ -31,6 +32,11 @@ struct VeroeffentlichterEintrag {
     // order of the list (SRV before A: simple clients need the host name
     // before they can use its address).
     std::vector<std::size_t> zusaetze;
+    // Announced, and in the goodbye; otherwise only ever an answer.
+    bool angekuendigt = true;
+    // An NSEC that answers questions for the types its name lacks
+    // (RFC 6762 6.1); otherwise only questions for itself.
+    bool verneint = false;
 };
 
 // The service's name parts, checked for the wire.

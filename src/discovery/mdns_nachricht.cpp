@@ -400,6 +400,37 @@ std::vector<std::uint8_t> rdata_nsec(const DnsName& name, const std::vector<std:
     return r;
 }
 
+bool rdata_wohlgeformt(std::uint16_t typ, std::span<const std::uint8_t> rdata) {
+    // Blocks of one length byte and that many bytes, filling the data
+    // exactly; each length within [min, max].
+    const auto bloecke = [](std::span<const std::uint8_t> rest, std::size_t kopf, std::size_t min, std::size_t max) {
+        while (!rest.empty()) {
+            if (rest.size() < kopf) {
+                return false;
+            }
+            const std::size_t laenge = rest[kopf - 1];
+            if (laenge < min || laenge > max || rest.size() - kopf < laenge) {
+                return false;
+            }
+            rest = rest.subspan(kopf + laenge);
+        }
+        return true;
+    };
+    switch (typ) {
+    case dns_typ::TXT: return !rdata.empty() && bloecke(rdata, 1, 0, 255);
+    case dns_typ::AAAA: return rdata.size() == 16;
+    case dns_typ::NSEC: {
+        // The next-name was checked by the parser; the bitmap follows it.
+        std::size_t ende = 0;
+        while (ende < rdata.size() && rdata[ende] != 0) {
+            ende += 1 + rdata[ende];
+        }
+        return ende < rdata.size() && bloecke(rdata.subspan(ende + 1), 2, 1, 32);
+    }
+    default: return true;
+    }
+}
+
 bool rdata_gleich(std::uint16_t typ, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     if (a.size() != b.size()) {
         return false;

@@ -111,6 +111,12 @@ std::vector<std::uint8_t> rdata_txt(const std::vector<std::string>& eintraege);
 // given types (all below 256), without trailing zero bytes.
 std::vector<std::uint8_t> rdata_nsec(const DnsName& name, const std::vector<std::uint16_t>& typen);
 
+// Record data as read is sound for its type beyond what the parser checks:
+// a TXT of one or more length-prefixed strings that fill it exactly, an
+// AAAA of 16 bytes, an NSEC whose type bitmap blocks (window, length 1-32,
+// bytes) fill the rest. Other types are taken as they are.
+bool rdata_wohlgeformt(std::uint16_t typ, std::span<const std::uint8_t> rdata);
+
 // Equal record data of the given type; names inside PTR, SRV and NSEC data
 // compare without regard to ASCII case.
 bool rdata_gleich(std::uint16_t typ, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);

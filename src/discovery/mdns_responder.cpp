@@ -1,11 +1,12 @@
 #include "discovery/mdns_responder.hpp"
 
 #include "discovery/mdns_ablauf.hpp"
-#include "platform/schnittstellen.hpp"
 #include "platform/socket.hpp"
+#include "platform/wartestelle.hpp"
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -18,35 +19,50 @@ using Takt = std::chrono::steady_clock;
 
 namespace {
 
-// The longest the thread sleeps without looking at its requests; the
-// socket wait cannot be woken by anything but data or the shutdown.
-constexpr auto LAENGSTE_WARTE = 100ms;
 constexpr auto ABMELDEN_WARTEN = 500ms;
 constexpr auto SENDE_LIMIT = 100ms;
+// After a receive error, which may repeat (Windows reports an unreachable
+// legacy querier this way), before the socket is read again.
+constexpr auto FEHLER_PAUSE = 100ms;
+// Datagrams read in one go before requests and due sendings get their turn.
+constexpr int PAKETE_JE_RUNDE = 64;
 // Large enough for any datagram; mDNS itself stays below 9000 bytes.
 constexpr std::size_t PUFFER = 65536;
+constexpr std::uint32_t GRUPPE = 0xE00000FB; // MDNS_GRUPPE, 224.0.0.251
 
 std::uint32_t zufalls_saat() {
     std::random_device quelle;
     return quelle() ^ static_cast<std::uint32_t>(Takt::now().time_since_epoch().count());
 }
 
+bool ist_loopback(std::uint32_t adresse) { return (adresse >> 24) == 127; }
+
 } // namespace
 
-struct MdnsResponder::Innen {
+// The responder's thread and what it owns, and the requests other threads
+// leave for it.
+struct MdnsResponder::Faden {
     MdnsBeobachter* beobachter = nullptr; // set once, before the thread starts
 
-    // Used by the constructor and dienst_registrieren before the thread
-    // starts, then by the thread alone; schliessen() may call beenden().
+    // Set up by the constructor and dienst_registrieren before the thread
+    // starts, then the thread's alone.
     Socket socket;
-    std::vector<Ipv4Schnittstelle> netze; // read-only after construction
-    std::unique_ptr<MdnsAblauf> ablauf;   // the thread's once it runs
+    std::unique_ptr<Wartestelle> wartestelle; // its wecken() from any thread
+    std::vector<Ipv4Schnittstelle> schnittstellen; // as last read
+    std::map<std::uint32_t, std::uint32_t> mitglied; // interface index -> the address joined with
+    std::unique_ptr<MdnsAblauf> ablauf;
+    AdresseNachfuehren nachfuehren;
+    std::uint32_t adresse = 0; // the service's; preferred where an interface has it
+    // The interface multicast was last sent on, as set on the socket: the
+    // system keeps the index it found for the address, so a re-created
+    // interface needs setting again even with the same address.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> sendet_ueber; // index, address
     std::thread thread;
 
     std::mutex schliessen_sperre; // one schliessen() at a time joins
 
     std::mutex sperre; // guards the fields below
-    std::condition_variable wecker;
+    std::condition_variable auftrag_geaendert;
     std::optional<DienstBeschreibung> dienst;
     bool laeuft = false;
     bool ende = false;
@@ -54,165 +70,295 @@ struct MdnsResponder::Innen {
     bool abgemeldet = false;
 
     void laufen();
-    void empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender);
+    void auftraege_erledigen(bool& beenden);
+    void schnittstellen_lesen();
+    void mitgliedschaften_abgleichen();
+    // Whether the socket failed; handles at most PAKETE_JE_RUNDE datagrams.
+    bool pakete_lesen(std::vector<char>& puffer);
+    void empfangen(std::span<const std::uint8_t> daten, const MdnsHerkunft& herkunft);
+    std::optional<MdnsHerkunft> herkunft(const Endpunkt& absender, const Socket::Empfangsweg& weg) const;
     void senden(const std::vector<Sendung>& sendungen);
-    bool vom_link(const Endpunkt& absender) const;
-    std::chrono::milliseconds wartezeit(Takt::time_point jetzt) const;
+    std::optional<std::chrono::milliseconds> wartezeit(Takt::time_point jetzt) const;
 };
 
-MdnsResponder::MdnsResponder(MdnsBeobachter* beobachter) : innen_(std::make_unique<Innen>()) {
-    innen_->beobachter = beobachter;
-    Socket& s = innen_->socket = Socket::udp();
+MdnsResponder::MdnsResponder(MdnsBeobachter* beobachter) : faden_(std::make_unique<Faden>()) {
+    Faden& f = *faden_;
+    f.beobachter = beobachter;
+    Socket& s = f.socket = Socket::udp();
     s.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
     s.binden({"0.0.0.0", MDNS_PORT});
     s.multicast_ttl_setzen(255);
     s.unicast_ttl_setzen(255);
     // Browsers on this computer hear us through the loop.
     s.multicast_schleife_setzen(true);
-    innen_->netze = ipv4_multicast_schnittstellen();
-    std::vector<std::string> beigetreten;
-    for (const auto& netz : innen_->netze) {
-        try {
-            s.multicast_beitreten(MDNS_GRUPPE, ipv4_als_text(netz.adresse));
-            beigetreten.push_back(ipv4_als_text(netz.adresse));
-        } catch (const NetzFehler&) {
-            // A second address of an interface already joined, or one that
-            // went away meanwhile: the others still serve.
-        }
-    }
-    if (beigetreten.empty()) {
-        s.multicast_beitreten(MDNS_GRUPPE, "0.0.0.0"); // the system's choice
-    }
-    if (beobachter != nullptr) {
-        beobachter->schnittstellen_gewaehlt(beigetreten);
-    }
+    s.empfangsweg_melden();
+    // Before the interfaces are read, so no change after it goes unnoticed.
+    f.wartestelle = std::make_unique<Wartestelle>(s);
+    f.schnittstellen = ipv4_multicast_schnittstellen();
+    f.mitgliedschaften_abgleichen();
 }
 
 MdnsResponder::~MdnsResponder() { schliessen(); }
 
-void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst) {
-    Innen& i = *innen_;
-    const std::lock_guard lock(i.sperre);
-    if (i.ende || i.dienst) {
+void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst, AdresseNachfuehren nachfuehren) {
+    Faden& f = *faden_;
+    const std::lock_guard lock(f.sperre);
+    if (f.ende || f.dienst) {
         throw std::logic_error("MdnsResponder: only one service, and only before schliessen()");
     }
-    auto ablauf = std::make_unique<MdnsAblauf>(dienst, Takt::now(), zufalls_saat());
-    i.socket.multicast_schnittstelle_setzen(ipv4_als_text(dienst.adresse));
-    i.ablauf = std::move(ablauf);
-    i.dienst = dienst;
-    if (i.beobachter != nullptr) {
-        i.beobachter->dienstname_gewaehlt(i.ablauf->instanz_label());
+    // Refused by the system unless the address is one of ours.
+    f.socket.multicast_schnittstelle_setzen(ipv4_als_text(dienst.adresse));
+    f.ablauf = std::make_unique<MdnsAblauf>(dienst, mdns_netze(f.schnittstellen, dienst.adresse), Takt::now(),
+                                            zufalls_saat());
+    f.adresse = dienst.adresse;
+    f.nachfuehren = std::move(nachfuehren);
+    f.dienst = dienst;
+    if (f.beobachter != nullptr) {
+        f.beobachter->dienstname_gewaehlt(f.ablauf->instanz_label());
     }
     // The thread waits for our lock before it looks at anything.
-    i.thread = std::thread([&i] { i.laufen(); });
-    i.laeuft = true;
+    f.thread = std::thread([&f] { f.laufen(); });
+    f.laeuft = true;
 }
 
 void MdnsResponder::dienst_zurueckziehen(const DienstBeschreibung& dienst) noexcept {
-    Innen& i = *innen_;
+    Faden& f = *faden_;
     try {
-        std::unique_lock lock(i.sperre);
-        if (!i.laeuft || i.dienst != dienst) {
+        std::unique_lock lock(f.sperre);
+        if (!f.laeuft || f.dienst != dienst) {
             return;
         }
-        i.abmelden_gewuenscht = true;
-        i.wecker.wait_for(lock, ABMELDEN_WARTEN, [&i] { return i.abgemeldet || !i.laeuft; });
+        f.abmelden_gewuenscht = true;
+        f.wartestelle->wecken();
+        f.auftrag_geaendert.wait_for(lock, ABMELDEN_WARTEN, [&f] { return f.abgemeldet || !f.laeuft; });
     } catch (...) {
         // Withdrawing never fails; the records then expire by their TTL.
     }
 }
 
 void MdnsResponder::schliessen() noexcept {
-    Innen& i = *innen_;
+    Faden& f = *faden_;
     try {
-        const std::lock_guard einer(i.schliessen_sperre);
+        const std::lock_guard einer(f.schliessen_sperre);
         {
-            const std::lock_guard lock(i.sperre);
-            i.ende = true;
+            const std::lock_guard lock(f.sperre);
+            f.ende = true;
         }
-        i.wecker.notify_all();
-        i.socket.beenden();
-        if (i.thread.joinable()) {
-            i.thread.join();
+        f.auftrag_geaendert.notify_all();
+        if (f.wartestelle) {
+            f.wartestelle->wecken();
+        }
+        if (f.thread.joinable()) {
+            f.thread.join();
         }
     } catch (...) {
         // Closing never fails.
     }
 }
 
-void MdnsResponder::Innen::laufen() {
+void MdnsResponder::Faden::laufen() {
     std::vector<char> puffer(PUFFER);
+    bool netz_geaendert = false;
     for (;;) {
-        bool jetzt_abmelden = false;
-        {
-            const std::lock_guard lock(sperre);
-            if (ende) {
-                break;
-            }
-            jetzt_abmelden = abmelden_gewuenscht && !abgemeldet;
+        bool beenden = false;
+        auftraege_erledigen(beenden);
+        if (beenden) {
+            break;
         }
-        if (jetzt_abmelden) {
-            senden(ablauf->abmelden());
-            {
-                const std::lock_guard lock(sperre);
-                abgemeldet = true;
-            }
-            wecker.notify_all();
+        if (netz_geaendert) {
+            schnittstellen_lesen();
+            netz_geaendert = false;
         }
         senden(ablauf->faellige_sendungen(Takt::now()));
-        socket.zeitlimit_setzen(wartezeit(Takt::now()));
-        Endpunkt absender;
-        std::optional<std::size_t> laenge;
-        try {
-            laenge = socket.empfangen_von(puffer, absender);
-        } catch (const NetzFehler&) {
-            // Windows reports an unreachable legacy querier here; that and
-            // any other error only costs a pause, never the responder.
+        if (pakete_lesen(puffer)) {
             std::unique_lock lock(sperre);
-            wecker.wait_for(lock, LAENGSTE_WARTE, [this] { return ende; });
-            continue;
+            auftrag_geaendert.wait_for(lock, FEHLER_PAUSE, [this] { return ende; });
         }
-        if (laenge && vom_link(absender)) {
-            empfangen({reinterpret_cast<const std::uint8_t*>(puffer.data()), *laenge}, absender);
-        }
+        // What the datagrams asked for goes out in the next round at once.
+        netz_geaendert = wartestelle->warten(wartezeit(Takt::now()));
     }
     {
         const std::lock_guard lock(sperre);
         laeuft = false;
     }
-    wecker.notify_all();
+    auftrag_geaendert.notify_all();
 }
 
-void MdnsResponder::Innen::empfangen(std::span<const std::uint8_t> daten, const Endpunkt& absender) {
+void MdnsResponder::Faden::auftraege_erledigen(bool& beenden) {
+    bool jetzt_abmelden = false;
+    {
+        const std::lock_guard lock(sperre);
+        beenden = ende;
+        jetzt_abmelden = abmelden_gewuenscht && !abgemeldet;
+    }
+    if (beenden || !jetzt_abmelden) {
+        return;
+    }
+    senden(ablauf->abmelden());
+    {
+        const std::lock_guard lock(sperre);
+        abgemeldet = true;
+    }
+    auftrag_geaendert.notify_all();
+}
+
+void MdnsResponder::Faden::schnittstellen_lesen() {
+    std::vector<Ipv4Schnittstelle> neu;
+    try {
+        neu = ipv4_multicast_schnittstellen();
+    } catch (const NetzFehler&) {
+        return; // the next change brings the list
+    }
+    if (neu == schnittstellen) {
+        return;
+    }
+    schnittstellen = std::move(neu);
+    mitgliedschaften_abgleichen();
+    if (nachfuehren) {
+        adresse = nachfuehren(schnittstellen);
+    }
+    ablauf->netze_setzen(mdns_netze(schnittstellen, adresse), Takt::now());
+}
+
+// A member on exactly the interfaces of the list: the system drops a
+// membership with its interface, so one that comes back (under a new
+// index, or the old one) is joined again.
+void MdnsResponder::Faden::mitgliedschaften_abgleichen() {
+    std::map<std::uint32_t, std::uint32_t> gewuenscht;
+    for (const Ipv4Schnittstelle& s : schnittstellen) {
+        gewuenscht.try_emplace(s.index, s.adresse);
+    }
+    for (auto m = mitglied.begin(); m != mitglied.end();) {
+        if (gewuenscht.contains(m->first)) {
+            ++m;
+            continue;
+        }
+        try {
+            socket.multicast_verlassen(MDNS_GRUPPE, m->first, m->second);
+        } catch (const NetzFehler&) {
+            // Gone with its interface.
+        }
+        m = mitglied.erase(m);
+    }
+    for (const auto& [index, adresse] : gewuenscht) {
+        if (mitglied.contains(index)) {
+            continue;
+        }
+        try {
+            socket.multicast_beitreten(MDNS_GRUPPE, index, adresse);
+            mitglied.emplace(index, adresse);
+        } catch (const NetzFehler&) {
+            // Gone again meanwhile, or refused: tried again at the next change.
+        }
+    }
+    if (beobachter != nullptr) {
+        std::vector<std::string> adressen;
+        for (const auto& [index, adresse] : mitglied) {
+            adressen.push_back(ipv4_als_text(adresse));
+        }
+        beobachter->schnittstellen_gewaehlt(adressen);
+    }
+}
+
+bool MdnsResponder::Faden::pakete_lesen(std::vector<char>& puffer) {
+    socket.zeitlimit_setzen(0ms);
+    for (int i = 0; i < PAKETE_JE_RUNDE; ++i) {
+        Endpunkt absender;
+        Socket::Empfangsweg weg;
+        std::optional<std::size_t> laenge;
+        try {
+            laenge = socket.empfangen_von(puffer, absender, weg);
+        } catch (const NetzFehler&) {
+            return true;
+        }
+        if (!laenge) {
+            return false;
+        }
+        if (const auto h = herkunft(absender, weg)) {
+            empfangen({reinterpret_cast<const std::uint8_t*>(puffer.data()), *laenge}, *h);
+        }
+    }
+    return false;
+}
+
+void MdnsResponder::Faden::empfangen(std::span<const std::uint8_t> daten, const MdnsHerkunft& herkunft) {
     const std::string label_vorher = ablauf->instanz_label();
-    const bool fuer_uns = ablauf->paket_empfangen(daten, absender, Takt::now());
+    const bool fuer_uns = ablauf->paket_empfangen(daten, herkunft, Takt::now());
     if (beobachter == nullptr) {
         return;
     }
     if (fuer_uns) {
-        beobachter->dnssd_anfrage(absender.ip);
+        beobachter->dnssd_anfrage(herkunft.absender.ip);
     }
     if (ablauf->instanz_label() != label_vorher) {
         beobachter->dienstname_gewaehlt(ablauf->instanz_label());
     }
 }
 
-std::chrono::milliseconds MdnsResponder::Innen::wartezeit(Takt::time_point jetzt) const {
+// The interface a datagram belongs to, and whether it came to the group.
+// RFC 6762 11 (and 5.5 for a query sent to our address): only datagrams
+// from a sender on the link they came in on count, so nobody from afar can
+// make us send unicast replies to arbitrary addresses. Datagrams from this
+// computer's own programs come over loopback and count for the interface of
+// the service's address.
+std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absender,
+                                                            const Socket::Empfangsweg& weg) const {
+    const auto von = ipv4_aus_text(absender.ip);
+    if (!von) {
+        return std::nullopt;
+    }
+    const auto im_netz = [&](const Ipv4Schnittstelle& s, std::uint32_t a) {
+        return (s.adresse & s.netzmaske) == (a & s.netzmaske);
+    };
+    const Ipv4Schnittstelle* passend = nullptr;
+    if (ist_loopback(*von)) {
+        const auto eigene = std::ranges::find(schnittstellen, adresse, &Ipv4Schnittstelle::adresse);
+        passend = eigene != schnittstellen.end() ? &*eigene : schnittstellen.empty() ? nullptr : &schnittstellen[0];
+    } else {
+        // The arrival interface where the system names one of ours; a
+        // datagram to one of our own addresses arrives over loopback, and
+        // then the sender's subnet tells.
+        const bool bekannt = std::ranges::any_of(schnittstellen, [&](const auto& s) { return s.index == weg.schnittstelle; });
+        for (const Ipv4Schnittstelle& s : schnittstellen) {
+            if ((!bekannt || s.index == weg.schnittstelle) && im_netz(s, *von)) {
+                passend = &s;
+                break;
+            }
+        }
+    }
+    if (passend == nullptr) {
+        return std::nullopt;
+    }
+    const bool direkt = ist_loopback(*von) || (weg.ziel != 0 && weg.ziel != GRUPPE);
+    return MdnsHerkunft{absender, passend->index, direkt};
+}
+
+std::optional<std::chrono::milliseconds> MdnsResponder::Faden::wartezeit(Takt::time_point jetzt) const {
     const auto termin = ablauf->naechster_termin();
     if (!termin) {
-        return LAENGSTE_WARTE;
+        return std::nullopt;
     }
     if (*termin <= jetzt) {
         return 0ms;
     }
-    return std::min(std::chrono::ceil<std::chrono::milliseconds>(*termin - jetzt),
-                    std::chrono::milliseconds(LAENGSTE_WARTE));
+    return std::chrono::ceil<std::chrono::milliseconds>(*termin - jetzt);
 }
 
-void MdnsResponder::Innen::senden(const std::vector<Sendung>& sendungen) {
+void MdnsResponder::Faden::senden(const std::vector<Sendung>& sendungen) {
     socket.zeitlimit_setzen(SENDE_LIMIT);
     for (const auto& s : sendungen) {
         try {
+            if (!s.ziel) {
+                const auto ueber = std::ranges::find(schnittstellen, s.schnittstelle, &Ipv4Schnittstelle::index);
+                if (ueber == schnittstellen.end()) {
+                    continue; // gone meanwhile
+                }
+                const std::pair wahl{ueber->index, ueber->adresse};
+                if (sendet_ueber != wahl) {
+                    socket.multicast_schnittstelle_setzen(ipv4_als_text(ueber->adresse));
+                    sendet_ueber = wahl;
+                }
+            }
             socket.senden_an({reinterpret_cast<const char*>(s.daten.data()), s.daten.size()},
                              s.ziel.value_or(Endpunkt{MDNS_GRUPPE, MDNS_PORT}));
         } catch (const NetzFehler&) {
@@ -223,19 +369,6 @@ void MdnsResponder::Innen::senden(const std::vector<Sendung>& sendungen) {
             beobachter->dnssd_antwort();
         }
     }
-}
-
-// RFC 6762 11: only queries from our own links are answered, so nobody
-// from afar can make us send unicast replies to arbitrary addresses.
-bool MdnsResponder::Innen::vom_link(const Endpunkt& absender) const {
-    const auto adresse = ipv4_aus_text(absender.ip);
-    if (!adresse) {
-        return false;
-    }
-    if ((*adresse >> 24) == 127 || netze.empty()) {
-        return true;
-    }
-    return im_lokalen_netz(netze, *adresse);
 }
 
 } // namespace tarvok

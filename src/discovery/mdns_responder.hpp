@@ -2,8 +2,12 @@
 
 #include "discovery/dienst_beschreibung.hpp"
 #include "discovery/mdns_beobachter.hpp"
+#include "platform/schnittstellen.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace tarvok {
 
@@ -11,18 +15,27 @@ namespace tarvok {
 // registered with it, so the user needs no Bonjour or other DNS-SD service.
 //
 // It shares UDP 5353 with any other mDNS stack on the computer (address
-// reuse), listens on every IPv4 multicast interface and speaks on the one
-// that carries the service's address, since that address is all it
-// publishes. Everything it sends leaves from port 5353 with IP TTL 255.
+// reuse) and follows the computer's network: it is a member of the group
+// on every IPv4 multicast interface that is up, joins again when one comes
+// (back), and speaks on each of them with that interface's own address in
+// the address record (the service's address where the interface has it).
+// Everything it sends leaves from port 5353 with IP TTL 255.
 //
-// Threads: dienst_registrieren starts one thread that owns the socket and
-// the protocol state (MdnsAblauf). The other calls only hand it requests
-// under a lock; schliessen() shuts the socket down, which wakes the thread
-// at once where the system allows it (otherwise within 100 ms), and joins it.
-// The beobachter, if given, hears from that thread (and from the
-// constructor) and must outlive the responder.
+// Threads: dienst_registrieren starts one thread that owns the socket, the
+// interface list and the protocol state (MdnsAblauf). The other calls only
+// hand it requests under a lock and wake it; schliessen() wakes it to end
+// and joins it. The thread sleeps until a datagram, a request, a change of
+// the interfaces or the protocol's next due time. The beobachter, if given,
+// hears from that thread (and from the constructor) and must outlive the
+// responder.
 class MdnsResponder {
 public:
+    // Called on the responder's thread after the interfaces changed, with
+    // the new list; returns the address the service is to be found at from
+    // now on (it takes the place of dienst.adresse). Must return soon and
+    // must not call the responder.
+    using AdresseNachfuehren = std::function<std::uint32_t(const std::vector<Ipv4Schnittstelle>&)>;
+
     // Opens UDP 5353 and joins 224.0.0.251 on the interfaces; throws
     // NetzFehler.
     explicit MdnsResponder(MdnsBeobachter* beobachter = nullptr);
@@ -35,7 +48,8 @@ public:
     // at once. One service per responder; throws std::invalid_argument for
     // names that do not fit DNS, NetzFehler if the address is not one of
     // this computer's, std::logic_error on a second call or after schliessen.
-    void dienst_registrieren(const DienstBeschreibung& dienst);
+    // Without nachfuehren the service keeps dienst.adresse.
+    void dienst_registrieren(const DienstBeschreibung& dienst, AdresseNachfuehren nachfuehren = {});
 
     // Sends the goodbye for the service, if it has been announced, and
     // stops answering for it; waits at most half a second. Never fails.
@@ -45,8 +59,8 @@ public:
     void schliessen() noexcept;
 
 private:
-    struct Innen;
-    std::unique_ptr<Innen> innen_;
+    struct Faden;
+    std::unique_ptr<Faden> faden_;
 };
 
 } // namespace tarvok

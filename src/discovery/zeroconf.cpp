@@ -11,16 +11,23 @@ void TARVOKSelbsttestServer::zeroconf_starten() {
     if (stop_event.gesetzt()) {
         return; // the stop came first: nothing may be registered after it
     }
+    std::uint32_t adresse = 0;
+    {
+        const std::lock_guard adresse_lock(adress_sperre);
+        adresse = ipv4_klassisch_lesen(*pc_ip).value();
+    }
     zeroconf_info = DienstBeschreibung{
         .typ = "_withrottle._tcp.local.",
         .name = std::string(SERVICE_DISPLAY_NAME) + "._withrottle._tcp.local.",
         .server = host + ".local.",
-        .adresse = ipv4_klassisch_lesen(*pc_ip).value(),
+        .adresse = adresse,
         .port = WITHROTTLE_PORT,
         .eigenschaften = {{"version", "2.0"}, {"description", std::string(SERVER_DESCRIPTION)}},
     };
     zeroconf = std::make_unique<MdnsResponder>(&beobachter);
-    zeroconf->dienst_registrieren(*zeroconf_info);
+    zeroconf->dienst_registrieren(*zeroconf_info, [this](const std::vector<Ipv4Schnittstelle>& schnittstellen) {
+        return adresse_nachfuehren(schnittstellen);
+    });
 }
 
 void TARVOKSelbsttestServer::zeroconf_stoppen() {

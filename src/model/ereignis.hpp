@@ -13,6 +13,9 @@ namespace tarvok {
 // not compile. Beside each, the data items of Ereignis it sets.
 namespace ereignisart {
 inline constexpr char SERVER_BEREIT[] = "server_bereit";             // ip, tcp_port, udp_port
+// The server moved to another of the computer's addresses; only after
+// SERVER_BEREIT.
+inline constexpr char SERVER_ADRESSE_GEAENDERT[] = "server_adresse_geaendert"; // ip, tcp_port, udp_port
 inline constexpr char SERVER_FEHLER[] = "server_fehler";             // fehler
 inline constexpr char TEST_GESTARTET[] = "test_gestartet";           // test
 inline constexpr char WEITERES_GERAET[] = "weiteres_geraet";         // -

@@ -132,6 +132,16 @@ std::string server_ip_ermitteln(std::string_view einstellung, const Namensaufloe
     return std::string(fest);
 }
 
+std::optional<std::string> adresse_neu_waehlen(std::string_view einstellung, const std::string& bisher,
+                                               const std::vector<std::string>& adressen) {
+    const std::vector<std::string> verwendbar = adressen_bereinigen(adressen);
+    if (!leerraum_abschneiden(einstellung).empty() || verwendbar.empty() ||
+        std::ranges::find(verwendbar, bisher) != verwendbar.end()) {
+        return std::nullopt;
+    }
+    return adresse_waehlen(verwendbar);
+}
+
 std::optional<std::uint32_t> ipv4_klassisch_lesen(std::string_view text) {
     std::vector<std::uint64_t> teile;
     for (;;) {

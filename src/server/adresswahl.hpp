@@ -33,6 +33,14 @@ std::string adresse_waehlen(const std::vector<std::string>& adressen);
 // typed but trimmed), otherwise the automatic choice.
 std::string server_ip_ermitteln(std::string_view einstellung, const Namensaufloesung& namensadressen);
 
+// After the computer's addresses changed, with the addresses it has now:
+// the address to use from then on, if not bisher. A configured address
+// (einstellung not blank) stays, and so does bisher while it is one of
+// adressen, or when adressen holds no usable one (it may come back);
+// otherwise the choice of adresse_waehlen among adressen.
+std::optional<std::string> adresse_neu_waehlen(std::string_view einstellung, const std::string& bisher,
+                                               const std::vector<std::string>& adressen);
+
 // The classic inet_aton notation: one to four parts separated by dots, each
 // decimal, octal (leading 0) or hexadecimal (0x); the last part fills the
 // remaining bytes, so 10.1 is 10.0.0.1. Host byte order.

@@ -4,6 +4,7 @@
 #include "model/konfiguration.hpp"
 #include "model/selbsttest_modell.hpp"
 #include "platform/rechnername.hpp"
+#include "platform/schnittstellen.hpp"
 #include "platform/socket.hpp"
 #include "platform/stop_signal.hpp"
 #include "platform/thread_gruppe.hpp"
@@ -35,7 +36,8 @@ struct ServerOptionen {
 //
 // Threads: starten() runs on a start thread of the caller's; the accept
 // loop, the announcement listener and one thread per connection run in
-// `threads`. stoppen() wakes and releases everything without waiting; the
+// `threads`; adresse_nachfuehren() runs on the DNS-SD responder's thread.
+// stoppen() wakes and releases everything without waiting; the
 // destructor then joins the threads, which end within about a second, so
 // nothing outlives the object. The one exception is the host-name look-up
 // of the start, which may hang for seconds on a name service: it runs on a
@@ -86,6 +88,10 @@ public:
     void udp_empfaenger();
     void zeroconf_starten();
     void zeroconf_stoppen();
+    // The computer's interfaces changed (the responder's callback): when
+    // pc_ip is no longer one of their addresses, another is chosen, and the
+    // window is told once it knows the server is ready. Returns pc_ip.
+    std::uint32_t adresse_nachfuehren(const std::vector<Ipv4Schnittstelle>& schnittstellen);
 
 protected:
     // The counts since the test began start again: selbsttest_server.cpp.
@@ -125,7 +131,12 @@ private:
     std::unique_ptr<MdnsResponder> zeroconf;
     std::optional<DienstBeschreibung> zeroconf_info;
 
-    std::optional<std::string> pc_ip; // written and read by the start thread only
+    // Written by the start thread and by adresse_nachfuehren; server_bereit
+    // is posted under the lock, so no older address can overwrite a newer
+    // one in the window. Taken inside zeroconf_sperre, never around it.
+    std::mutex adress_sperre; // guards pc_ip, bereit_gemeldet
+    std::optional<std::string> pc_ip;
+    bool bereit_gemeldet = false;
 
     std::mutex client_sperre; // guards client_sockets
     std::vector<std::shared_ptr<Socket>> client_sockets;

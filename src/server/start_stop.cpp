@@ -13,9 +13,13 @@ void TARVOKSelbsttestServer::starten() {
         return bis_zum_stop_ausfuehren(optionen.namensadressen, stop_event).value_or(std::vector<std::string>{});
     };
     try {
-        pc_ip = server_ip_ermitteln(optionen.server_ip, bis_zum_stop);
+        std::string gewaehlt = server_ip_ermitteln(optionen.server_ip, bis_zum_stop);
         if (stop_event.gesetzt()) {
             return;
+        }
+        {
+            const std::lock_guard lock(adress_sperre);
+            pc_ip = std::move(gewaehlt);
         }
         tcp_server_starten();
         zeroconf_starten();
@@ -24,7 +28,9 @@ void TARVOKSelbsttestServer::starten() {
         }
         threads.starten([this] { udp_empfaenger(); });
         threads.starten([this] { tcp_accept_loop(); });
+        const std::lock_guard lock(adress_sperre);
         ereignis({.art = ereignisart::SERVER_BEREIT, .ip = *pc_ip, .tcp_port = WITHROTTLE_PORT, .udp_port = UDP_PORT});
+        bereit_gemeldet = true;
     } catch (const std::exception& fehler) {
         // After the stop nobody is left to read it; the failure may just be
         // the stop's own doing (a look-up given up, a socket shut).

@@ -101,6 +101,8 @@ void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
     const std::string& art = ereignis.art;
     if (art == ereignisart::SERVER_BEREIT) {
         server_bereit_anzeigen(ereignis);
+    } else if (art == ereignisart::SERVER_ADRESSE_GEAENDERT) {
+        serverdetails_anzeigen(ereignis);
     } else if (art == ereignisart::SERVER_FEHLER) {
         serverfehler_anzeigen(ereignis);
     } else if (art == ereignisart::TEST_GESTARTET) {
@@ -147,9 +149,7 @@ void TARVOKSelbsttestGUI::server_bereit_anzeigen(const Ereignis& ereignis) {
     if (!ohne_geraet_seit_) {
         ohne_geraet_seit_ = uhr_();
     }
-    serverdetails_label->setText(text("PC-IP: ") + text(ereignis.ip) + text("   |   WiThrottle-Port: ") +
-                                 QString::number(ereignis.tcp_port) + text("   |   UDP-Port: ") +
-                                 QString::number(ereignis.udp_port));
+    serverdetails_anzeigen(ereignis);
     // The listener runs before server_bereit is posted, so a device may
     // already have been bound; its next step must not give way to the
     // waiting hint.
@@ -157,6 +157,14 @@ void TARVOKSelbsttestGUI::server_bereit_anzeigen(const Ereignis& ereignis) {
         hinweis_label->setText(text("Warte auf die UDP-Anmeldung eines TARVOK. Im TARVOK muss die automatische "
                                     "Serversuche über Zeroconf/Bonjour aktiviert sein."));
     }
+}
+
+// Address and ports. When the server moves to another of the computer's
+// addresses (server_adresse_geaendert), this line is all that changes.
+void TARVOKSelbsttestGUI::serverdetails_anzeigen(const Ereignis& ereignis) {
+    serverdetails_label->setText(text("PC-IP: ") + text(ereignis.ip) + text("   |   WiThrottle-Port: ") +
+                                 QString::number(ereignis.tcp_port) + text("   |   UDP-Port: ") +
+                                 QString::number(ereignis.udp_port));
 }
 
 void TARVOKSelbsttestGUI::serverfehler_anzeigen(const Ereignis& ereignis) {

@@ -84,6 +84,7 @@ private:
     QGroupBox* naechster_schritt_erstellen();
     QHBoxLayout* knoepfe_erstellen();
     void server_bereit_anzeigen(const Ereignis& ereignis);
+    void serverdetails_anzeigen(const Ereignis& ereignis);
     void serverfehler_anzeigen(const Ereignis& ereignis);
     // Words the latest counts for beobachtungen_label; changes it at most
     // once a second, and only once the server is ready.

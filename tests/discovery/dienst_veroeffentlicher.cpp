@@ -8,6 +8,7 @@
 // queue as one line as soon as it is posted:
 //
 //   server_bereit IP TCP_PORT UDP_PORT
+//   server_adresse_geaendert IP TCP_PORT UDP_PORT
 //   server_fehler TEXT                  line breaks in TEXT written as \n
 //   test_gestartet MAC IP
 //   test_aktualisiert MAC IP KEYS       KEYS: the done check items, in
@@ -69,7 +70,7 @@ std::string als_zeile(const Ereignis& e) {
     }
     if (e.art == ereignisart::BEOBACHTUNGEN) {
         zeile += " " + beobachtungszeile(*e.beobachtungen, lage);
-    } else if (e.art == ereignisart::SERVER_BEREIT) {
+    } else if (e.art == ereignisart::SERVER_BEREIT || e.art == ereignisart::SERVER_ADRESSE_GEAENDERT) {
         zeile += " " + e.ip + " " + std::to_string(e.tcp_port) + " " + std::to_string(e.udp_port);
     } else if (e.art == ereignisart::SERVER_FEHLER) {
         zeile += " " + eine_zeile(e.fehler);

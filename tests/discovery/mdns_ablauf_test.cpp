@@ -16,6 +16,9 @@ const Zeit T0 = Zeit{} + hours(1);
 
 const Endpunkt NACHBAR{"10.77.0.2", 5353};
 const Endpunkt WIR{"10.77.0.1", 5353};
+// The one interface of most tests: the test LAN with our 10.77.0.1.
+constexpr std::uint32_t NETZ = 3;
+const std::vector<MdnsNetz> NETZE = {{NETZ, 0x0A4D0001}};
 const char* const INSTANZ = "TARVOK-Selbsttest._withrottle._tcp.local";
 const char* const TYP = "_withrottle._tcp.local";
 const char* const HOST = "tarvokpc.local";
@@ -62,7 +65,7 @@ std::vector<std::uint16_t> typen(const std::vector<MdnsEintrag>& abschnitt) {
 // comes back to us as the system's multicast loop delivers it.
 class Ablauf : public testing::Test {
 protected:
-    MdnsAblauf ablauf{withrottle_dienst(), T0, 1};
+    MdnsAblauf ablauf{withrottle_dienst(), NETZE, T0, 1};
     Zeit jetzt = T0;
     std::vector<Gesendet> gesendet;
     bool schleife = false;
@@ -73,7 +76,7 @@ protected:
             ASSERT_TRUE(n) << "we sent a packet we cannot read ourselves";
             gesendet.push_back({jetzt, s, *n});
             if (schleife && !s.ziel) {
-                ablauf.nachricht_empfangen(*n, WIR, jetzt);
+                ablauf.nachricht_empfangen(*n, {WIR, NETZ}, jetzt);
             }
         }
     }
@@ -100,7 +103,7 @@ protected:
     }
 
     void empfangen(const MdnsNachricht& n, const Endpunkt& von = NACHBAR) {
-        ablauf.nachricht_empfangen(n, von, jetzt);
+        ablauf.nachricht_empfangen(n, {von, NETZ}, jetzt);
         abholen();
     }
 
@@ -297,6 +300,10 @@ TEST_F(Ablauf, FragenUndIhreAntworten) {
         {"TARVOKPC.LOCAL", dns_typ::A, T{dns_typ::A}, T{dns_typ::NSEC}, true},
         {HOST, dns_typ::ANY, T{dns_typ::A}, T{dns_typ::NSEC}, true},
         {HOST, dns_typ::NSEC, T{dns_typ::NSEC}, T{}, true},
+        {INSTANZ, dns_typ::A, T{dns_typ::NSEC}, T{}, true},
+        {INSTANZ, dns_typ::NSEC, T{dns_typ::NSEC}, T{}, true},
+        {"TARVOK-SELBSTTEST._withrottle._tcp.local", dns_typ::PTR, T{dns_typ::NSEC}, T{}, true},
+        {TYP, dns_typ::SRV, T{}, T{}, true},
         // The computer's own mDNS stack may hold AAAA records for the host.
         {HOST, dns_typ::AAAA, T{}, T{}, true},
         {"anderer.local", dns_typ::A, T{}, T{}, true},
@@ -426,14 +433,70 @@ TEST_F(Ablauf, KeinEintragZweimalInDerSelbenSekundeAnDieGruppe) {
     EXPECT_EQ(typen(gesendet[1].n.zusaetzlich), std::vector<std::uint16_t>{dns_typ::NSEC});
 }
 
-TEST_F(Ablauf, AdditionalsDieGeradeGesendetWurdenEntfallen) {
+// A simple client takes an address only from a packet that also names the
+// host in an SRV (or from one after it): the additional records go along
+// even when they were multicast a moment ago.
+TEST_F(Ablauf, AdditionalsGehenImmerMit) {
+    struct Fall {
+        const char* zuerst;
+        std::uint16_t zuerst_typ;
+        const char* dann;
+        std::uint16_t dann_typ;
+        std::vector<std::uint16_t> zusaetze;
+    };
+    using T = std::vector<std::uint16_t>;
+    const std::vector<Fall> faelle = {
+        {HOST, dns_typ::A, TYP, dns_typ::PTR, T{dns_typ::SRV, dns_typ::TXT, dns_typ::A, dns_typ::NSEC}},
+        {INSTANZ, dns_typ::SRV, TYP, dns_typ::PTR, T{dns_typ::SRV, dns_typ::TXT, dns_typ::A, dns_typ::NSEC}},
+        {HOST, dns_typ::A, INSTANZ, dns_typ::SRV, T{dns_typ::A, dns_typ::NSEC}},
+    };
     veroeffentlichen();
-    empfangen(anfrage(HOST, dns_typ::A));
-    weiter(400ms);
-    empfangen(anfrage(INSTANZ, dns_typ::SRV));
-    ASSERT_EQ(gesendet.size(), 2u);
-    EXPECT_EQ(typen(gesendet[1].n.antworten), std::vector<std::uint16_t>{dns_typ::SRV});
-    EXPECT_TRUE(gesendet[1].n.zusaetzlich.empty());
+    for (const auto& f : faelle) {
+        weiter(2s);
+        gesendet.clear();
+        empfangen(anfrage(f.zuerst, f.zuerst_typ));
+        weiter(100ms);
+        empfangen(anfrage(f.dann, f.dann_typ));
+        weiter(200ms);
+        const auto a = antworten();
+        ASSERT_EQ(a.size(), 2u) << f.dann;
+        EXPECT_EQ(typen(a[1].n.zusaetzlich), f.zusaetze) << f.dann;
+    }
+}
+
+// RFC 6762 5.5: a question sent to our own address, not to the group, gets
+// its answer the same way, at once, whatever its QU bit says.
+TEST_F(Ablauf, DirektGeschickteFrageBekommtIhreAntwortPerUnicast) {
+    veroeffentlichen();
+    for (const auto& [name, typ] : {std::pair{TYP, dns_typ::PTR}, std::pair{INSTANZ, dns_typ::SRV}}) {
+        gesendet.clear();
+        weiter(2s);
+        ablauf.nachricht_empfangen(anfrage(name, typ), {NACHBAR, NETZ, true}, jetzt);
+        abholen();
+        ASSERT_EQ(gesendet.size(), 1u) << name;
+        EXPECT_EQ(gesendet[0].sendung.ziel, NACHBAR) << name;
+        EXPECT_EQ(gesendet[0].n.id, 0) << name;
+        EXPECT_EQ(typen(gesendet[0].n.antworten), std::vector<std::uint16_t>{typ}) << name;
+    }
+}
+
+// RFC 6762 6.1: a question for a type the instance does not have gets an
+// NSEC naming the two it has, so the asker need not ask again.
+TEST_F(Ablauf, NegativeAntwortFuerDieInstanz) {
+    veroeffentlichen();
+    empfangen(anfrage(INSTANZ, dns_typ::AAAA, true));
+    ASSERT_EQ(gesendet.size(), 1u);
+    ASSERT_EQ(gesendet[0].n.antworten.size(), 1u);
+    const MdnsEintrag& nsec = gesendet[0].n.antworten[0];
+    EXPECT_EQ(nsec.name, name_aus_text(INSTANZ));
+    EXPECT_EQ(nsec.typ, dns_typ::NSEC);
+    EXPECT_TRUE(nsec.cache_leeren);
+    EXPECT_EQ(nsec.ttl, 120u);
+    Bytes b;
+    instanz_daten(b);
+    b.roh({0x00, 0x05, 0x00, 0x00, 0x80, 0x00, 0x40}); // TXT (16) and SRV (33)
+    EXPECT_EQ(nsec.rdata, b.b);
+    EXPECT_TRUE(gesendet[0].n.zusaetzlich.empty());
 }
 
 TEST_F(Ablauf, EigenePaketeAusDerSchleifeSindKeinKonflikt) {
@@ -491,8 +554,9 @@ TEST_F(Ablauf, WasKeinKonfliktIst) {
         {"anderer name", anderer_name, NACHBAR},
     };
     for (const auto& f : faelle) {
-        MdnsAblauf a(withrottle_dienst(), T0, 1);
-        a.nachricht_empfangen(f.nachricht, f.von, T0 + 300ms);
+        MdnsAblauf a(withrottle_dienst(), NETZE, T0, 1);
+        (void)a.faellige_sendungen(T0 + 250ms); // first probe
+        a.nachricht_empfangen(f.nachricht, {f.von, NETZ}, T0 + 300ms);
         EXPECT_EQ(a.instanz_label(), "TARVOK-Selbsttest") << f.fall;
     }
 }
@@ -527,8 +591,8 @@ TEST_F(Ablauf, FragtNachDienstNurBeiAnfragenNachTypOderInstanz) {
         EXPECT_EQ(ablauf.fragt_nach_dienst(f.nachricht), f.fuer_uns) << f.fall;
     }
     // The datagram's answer is the same, and parsed from bytes.
-    EXPECT_TRUE(ablauf.paket_empfangen(mdns_nachricht_schreiben(anfrage(TYP, dns_typ::PTR)), NACHBAR, jetzt));
-    EXPECT_FALSE(ablauf.paket_empfangen(std::vector<std::uint8_t>{1, 2, 3}, NACHBAR, jetzt));
+    EXPECT_TRUE(ablauf.paket_empfangen(mdns_nachricht_schreiben(anfrage(TYP, dns_typ::PTR)), {NACHBAR, NETZ}, jetzt));
+    EXPECT_FALSE(ablauf.paket_empfangen(std::vector<std::uint8_t>{1, 2, 3}, {NACHBAR, NETZ}, jetzt));
 
     // After a rename the new name is ours, the old one another's.
     weiter(300ms);
@@ -536,6 +600,65 @@ TEST_F(Ablauf, FragtNachDienstNurBeiAnfragenNachTypOderInstanz) {
     ASSERT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest (2)");
     EXPECT_TRUE(ablauf.fragt_nach_dienst(anfrage("TARVOK-Selbsttest (2)._withrottle._tcp.local", dns_typ::SRV)));
     EXPECT_FALSE(ablauf.fragt_nach_dienst(anfrage(INSTANZ, dns_typ::SRV)));
+}
+
+// What counts as someone else holding our name. While we probe (asking for
+// every type), any record with the name; once published, only one of our
+// unique types with other data (RFC 6762 8.1, 9). Malformed data never
+// counts, nor anything before our first probe: it answers an older question.
+TEST_F(Ablauf, NurEchteKonflikteZaehlen) {
+    enum class Phase { vor_der_ersten_probe, beim_proben, veroeffentlicht };
+    struct Fall {
+        const char* fall;
+        Phase phase;
+        MdnsEintrag eintrag;
+        bool konflikt;
+    };
+    const auto mit = [](std::uint16_t typ, std::vector<std::uint8_t> rdata) {
+        return MdnsEintrag{name_aus_text(INSTANZ), typ, DNS_KLASSE_IN, true, 120, std::move(rdata)};
+    };
+    const MdnsEintrag fremde_txt = mit(dns_typ::TXT, rdata_txt({"version=1.0"}));
+    const MdnsEintrag kaputte_txt = mit(dns_typ::TXT, {9, 'v', 'e', 'r'});
+    const MdnsEintrag leere_txt = mit(dns_typ::TXT, {});
+    const MdnsEintrag unbekannt = mit(0xFF00, {1, 2, 3});
+    const MdnsEintrag a_der_instanz = mit(dns_typ::A, rdata_a(0x0A4D0063));
+    const MdnsEintrag fremde_nsec = mit(dns_typ::NSEC, rdata_nsec(name_aus_text(INSTANZ), {dns_typ::A}));
+    const std::vector<Fall> faelle = {
+        {"srv mit anderen daten", Phase::veroeffentlicht, srv(INSTANZ, 80), true},
+        {"txt mit anderen daten", Phase::veroeffentlicht, fremde_txt, true},
+        {"nsec mit anderen typen", Phase::veroeffentlicht, fremde_nsec, true},
+        {"unbekannter typ", Phase::veroeffentlicht, unbekannt, false},
+        {"a fuer den instanznamen", Phase::veroeffentlicht, a_der_instanz, false},
+        {"txt laenge ueber das ende", Phase::veroeffentlicht, kaputte_txt, false},
+        {"txt ohne daten", Phase::veroeffentlicht, leere_txt, false},
+        {"beim proben: unbekannter typ", Phase::beim_proben, unbekannt, true},
+        {"beim proben: a fuer den instanznamen", Phase::beim_proben, a_der_instanz, true},
+        {"beim proben: kaputte txt", Phase::beim_proben, kaputte_txt, false},
+        {"vor der ersten probe", Phase::vor_der_ersten_probe, srv(INSTANZ, 80), false},
+    };
+    for (const auto& f : faelle) {
+        MdnsAblauf a(withrottle_dienst(), NETZE, T0, 1);
+        Zeit t = T0;
+        if (f.phase == Phase::beim_proben) {
+            t = T0 + 250ms;
+            (void)a.faellige_sendungen(t); // first probe
+        } else if (f.phase == Phase::veroeffentlicht) {
+            while (!a.veroeffentlicht() || t < T0 + 5s) {
+                t = std::max(t + 1ms, a.naechster_termin().value_or(t + 1s));
+                (void)a.faellige_sendungen(t);
+            }
+        }
+        // A few in a row: each alone must be enough, or none of them.
+        for (int i = 0; i < 3; ++i) {
+            a.nachricht_empfangen(antwort({f.eintrag}), {NACHBAR, NETZ}, t + 10ms);
+        }
+        if (f.phase == Phase::beim_proben) {
+            EXPECT_EQ(a.instanz_label() != "TARVOK-Selbsttest", f.konflikt) << f.fall;
+        } else {
+            EXPECT_EQ(a.instanz_label(), "TARVOK-Selbsttest") << f.fall;
+            EXPECT_EQ(a.veroeffentlicht(), f.phase == Phase::veroeffentlicht && !f.konflikt) << f.fall;
+        }
+    }
 }
 
 TEST_F(Ablauf, KonfliktNachDerVeroeffentlichungProbtNeuUndWeichtDannAus) {
@@ -599,11 +722,11 @@ TEST_F(Ablauf, GleichzeitigeProbeEntscheidetDieGroessereDatenmenge) {
         {"wie unsere und ein spaeterer mehr", {unsere_txt, unsere_srv(), srv(INSTANZ, 65535)}, true},
     };
     for (const auto& f : faelle) {
-        MdnsAblauf a(withrottle_dienst(), T0, 1);
+        MdnsAblauf a(withrottle_dienst(), NETZE, T0, 1);
         (void)a.faellige_sendungen(T0 + 250ms); // first probe
         MdnsNachricht probe = anfrage(INSTANZ, dns_typ::ANY, true);
         probe.autoritaet = f.ihre;
-        a.nachricht_empfangen(probe, NACHBAR, T0 + 300ms);
+        a.nachricht_empfangen(probe, {NACHBAR, NETZ}, T0 + 300ms);
         // The loser probes again from the start after a second.
         const auto naechste = a.naechster_termin();
         ASSERT_TRUE(naechste) << f.fall;
@@ -653,7 +776,7 @@ TEST_F(Ablauf, VerstuemmeltePaketeHaltenDenResponderNichtAuf) {
         }
         p.resize(zufall() % (p.size() + 1));
         const Endpunkt von{"10.77.0.2", static_cast<std::uint16_t>(runde % 2 == 0 ? 5353 : 40000)};
-        ablauf.paket_empfangen(p, von, jetzt);
+        ablauf.paket_empfangen(p, {von, NETZ}, jetzt);
         abholen();
         jetzt += 1ms;
     }
@@ -661,6 +784,152 @@ TEST_F(Ablauf, VerstuemmeltePaketeHaltenDenResponderNichtAuf) {
     gesendet.clear();
     empfangen(anfrage(ablauf.instanz_label() + "._withrottle._tcp.local", dns_typ::SRV));
     EXPECT_EQ(antworten().size(), 1u);
+}
+
+// --- the computer's interfaces -------------------------------------------
+
+// A second interface, to a home network 192.168.1.0/24 where we are .5.
+constexpr std::uint32_t NETZ2 = 5;
+const Endpunkt NACHBAR2{"192.168.1.7", 5353};
+
+std::vector<std::uint8_t> a_rdata(const MdnsNachricht& n) {
+    for (const auto& e : n.antworten) {
+        if (e.typ == dns_typ::A) {
+            return e.rdata;
+        }
+    }
+    return {};
+}
+
+TEST_F(Ablauf, AufJederSchnittstelleMitIhrerAdresse) {
+    ablauf.netze_setzen({{NETZ, 0x0A4D0001}, {NETZ2, 0xC0A80105}}, jetzt);
+    bis(T0 + 10s);
+    for (const std::uint32_t netz : {NETZ, NETZ2}) {
+        int proben_hier = 0;
+        int ankuendigungen_hier = 0;
+        for (const auto& g : gesendet) {
+            if (g.sendung.schnittstelle != netz) {
+                continue;
+            }
+            EXPECT_FALSE(g.sendung.ziel);
+            proben_hier += g.n.ist_antwort() ? 0 : 1;
+            if (g.n.ist_antwort()) {
+                ++ankuendigungen_hier;
+                EXPECT_EQ(a_rdata(g.n), rdata_a(netz == NETZ ? 0x0A4D0001 : 0xC0A80105)) << netz;
+            }
+        }
+        EXPECT_EQ(proben_hier, 3) << netz;
+        EXPECT_EQ(ankuendigungen_hier, 3) << netz;
+    }
+
+    // Each question on its own interface, each with its own once-a-second
+    // limit: the same record is due on both at once.
+    gesendet.clear();
+    ablauf.nachricht_empfangen(anfrage(HOST, dns_typ::A), {NACHBAR2, NETZ2}, jetzt);
+    abholen();
+    weiter(100ms);
+    empfangen(anfrage(HOST, dns_typ::A));
+    ASSERT_EQ(gesendet.size(), 2u);
+    EXPECT_EQ(gesendet[0].sendung.schnittstelle, NETZ2);
+    EXPECT_EQ(a_rdata(gesendet[0].n), rdata_a(0xC0A80105));
+    EXPECT_EQ(gesendet[1].sendung.schnittstelle, NETZ);
+    EXPECT_EQ(a_rdata(gesendet[1].n), rdata_a(0x0A4D0001));
+
+    // Legacy and QU replies carry the address of the querier's interface.
+    gesendet.clear();
+    ablauf.nachricht_empfangen(anfrage(HOST, dns_typ::A), {{"192.168.1.7", 40000}, NETZ2}, jetzt);
+    abholen();
+    ASSERT_EQ(gesendet.size(), 1u);
+    EXPECT_EQ(a_rdata(gesendet[0].n), rdata_a(0xC0A80105));
+}
+
+// A new lease, or another network on the same adapter: the old address
+// record is withdrawn there, the name probed again, the new address
+// announced; the name is still ours to say goodbye for at the end.
+TEST_F(Ablauf, NeueAdresseVerabschiedetDieAlteUndProbtNeu) {
+    veroeffentlichen();
+    ablauf.netze_setzen({{NETZ, 0x0A4F0007}}, jetzt);
+    EXPECT_FALSE(ablauf.veroeffentlicht());
+    bis(jetzt + 5s);
+    ASSERT_GE(gesendet.size(), 7u);
+    const MdnsNachricht& goodbye = gesendet[0].n;
+    EXPECT_EQ(gesendet[0].sendung.schnittstelle, NETZ);
+    ASSERT_EQ(goodbye.antworten.size(), 1u);
+    EXPECT_EQ(goodbye.antworten[0].typ, dns_typ::A);
+    EXPECT_EQ(goodbye.antworten[0].ttl, 0u);
+    EXPECT_EQ(goodbye.antworten[0].rdata, rdata_a(0x0A4D0001));
+    EXPECT_EQ(proben().size(), 3u);
+    const auto a = antworten();
+    ASSERT_EQ(a.size(), 4u); // the goodbye and three announcements
+    EXPECT_EQ(a[1].n.antworten.size(), 6u);
+    EXPECT_EQ(a_rdata(a[1].n), rdata_a(0x0A4F0007));
+    EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest");
+
+    // Withdrawn during the next probing, the goodbye still goes.
+    ablauf.netze_setzen({{NETZ, 0x0A4F0008}}, jetzt);
+    (void)ablauf.faellige_sendungen(jetzt);
+    const auto ende = ablauf.abmelden();
+    ASSERT_EQ(ende.size(), 1u);
+    EXPECT_EQ(a_rdata(*mdns_nachricht_lesen(ende[0].daten)), rdata_a(0x0A4F0008));
+}
+
+// The adapter goes away and comes back (a driver reset, sleep and resume):
+// while it is away nothing is sent and nothing from it answered; back, it
+// is a new interface to the system, and the service is probed and
+// announced there. Nothing is owed to the one that went.
+TEST_F(Ablauf, WiederkehrendeSchnittstelleWirdNeuAngekuendigt) {
+    veroeffentlichen();
+    ablauf.netze_setzen({}, jetzt);
+    EXPECT_TRUE(ablauf.veroeffentlicht());
+    empfangen(anfrage(TYP, dns_typ::PTR));
+    weiter(2s);
+    EXPECT_TRUE(gesendet.empty());
+
+    constexpr std::uint32_t WIEDER = 9;
+    ablauf.netze_setzen({{WIEDER, 0x0A4D0001}}, jetzt);
+    bis(jetzt + 5s);
+    EXPECT_EQ(proben().size(), 3u);
+    EXPECT_EQ(antworten().size(), 3u);
+    for (const auto& g : gesendet) {
+        EXPECT_EQ(g.sendung.schnittstelle, WIEDER);
+    }
+}
+
+// Another network may have its own station under our name: the probe after
+// the move finds it, and ours takes the next name.
+TEST_F(Ablauf, ImNeuenNetzIstDerNameVergeben) {
+    veroeffentlichen();
+    ablauf.netze_setzen({{NETZ2, 0xC0A80105}}, jetzt);
+    weiter(300ms);
+    ASSERT_EQ(proben().size(), 1u);
+    ablauf.nachricht_empfangen(antwort({srv(INSTANZ, 80)}), {NACHBAR2, NETZ2}, jetzt);
+    EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest (2)");
+    bis(jetzt + 5s);
+    ASSERT_FALSE(antworten().empty());
+    EXPECT_EQ(antworten().back().n.antworten.at(1).rdata,
+              rdata_ptr(name_aus_text("TARVOK-Selbsttest (2)._withrottle._tcp.local")));
+}
+
+TEST(MdnsNetze, EineJeSchnittstelleMitDerBevorzugtenAdresse) {
+    struct Fall {
+        const char* fall;
+        std::vector<Ipv4Schnittstelle> schnittstellen;
+        std::uint32_t bevorzugt;
+        std::vector<MdnsNetz> netze;
+    };
+    const Ipv4Schnittstelle wlan{"wlan", 3, 0x0A4D0001, 0xFFFFFF00};
+    const Ipv4Schnittstelle wlan_zweite{"wlan", 3, 0x0A4D0009, 0xFFFFFF00};
+    const Ipv4Schnittstelle lan{"lan", 5, 0xC0A80105, 0xFFFFFF00};
+    const std::vector<Fall> faelle = {
+        {"keine", {}, 0x0A4D0001, {}},
+        {"eine", {wlan}, 0x0A4D0001, {{3, 0x0A4D0001}}},
+        {"bevorzugte als zweite adresse", {wlan, wlan_zweite}, 0x0A4D0009, {{3, 0x0A4D0009}}},
+        {"bevorzugte fehlt: die erste", {wlan_zweite, wlan}, 0x0A4E0001, {{3, 0x0A4D0009}}},
+        {"zwei schnittstellen", {lan, wlan_zweite, wlan}, 0x0A4D0001, {{5, 0xC0A80105}, {3, 0x0A4D0001}}},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(mdns_netze(f.schnittstellen, f.bevorzugt), f.netze) << f.fall;
+    }
 }
 
 TEST(MdnsEintraege, ErsatzNamenBleibenInEinemLabel) {
@@ -690,9 +959,9 @@ TEST(MdnsEintraege, UngeeigneteNamenWerdenAbgelehnt) {
         mit([](DienstBeschreibung& d) { d.eigenschaften.push_back({"lang", std::string(300, 'x')}); }),
     };
     for (const auto& d : faelle) {
-        EXPECT_THROW(MdnsAblauf(d, T0, 1), std::invalid_argument) << d.name << " " << d.server;
+        EXPECT_THROW(MdnsAblauf(d, NETZE, T0, 1), std::invalid_argument) << d.name << " " << d.server;
     }
     DienstBeschreibung punkte = withrottle_dienst();
     punkte.server = "pc.firma.local.";
-    EXPECT_NO_THROW(MdnsAblauf(punkte, T0, 1));
+    EXPECT_NO_THROW(MdnsAblauf(punkte, NETZE, T0, 1));
 }

@@ -85,6 +85,47 @@ TEST(MdnsNachricht, NsecBitmapOhneNachfolgendeNullbytes) {
     EXPECT_EQ(rdata_nsec(name_aus_text("pc.local"), {dns_typ::A, dns_typ::AAAA}), c.b);
 }
 
+// Record data the parser takes as it stands, judged by its type: only sound
+// data may claim a name.
+TEST(MdnsNachricht, RdataWohlgeformt) {
+    struct Fall {
+        const char* fall;
+        std::uint16_t typ;
+        std::vector<std::uint8_t> rdata;
+        bool gut;
+    };
+    const auto nsec = [](std::initializer_list<std::uint8_t> karte) {
+        Bytes b;
+        b.labels({"pc", "local"}).u8(0).roh(karte);
+        return b.b;
+    };
+    const std::vector<Fall> faelle = {
+        {"txt zwei eintraege", dns_typ::TXT, {3, 'a', '=', 'b', 1, 'c'}, true},
+        {"txt ein leerer eintrag", dns_typ::TXT, {0}, true},
+        {"txt ohne daten", dns_typ::TXT, {}, false},
+        {"txt laenge ueber das ende", dns_typ::TXT, {5, 'a', 'b'}, false},
+        {"txt letzter eintrag zu kurz", dns_typ::TXT, {1, 'a', 4, 'b'}, false},
+        {"aaaa 16 bytes", dns_typ::AAAA, std::vector<std::uint8_t>(16, 0xFE), true},
+        {"aaaa 4 bytes", dns_typ::AAAA, {10, 0, 0, 1}, false},
+        {"nsec ein fenster", dns_typ::NSEC, nsec({0x00, 0x01, 0x40}), true},
+        {"nsec zwei fenster", dns_typ::NSEC, nsec({0x00, 0x01, 0x40, 0x01, 0x01, 0x80}), true},
+        {"nsec ohne karte", dns_typ::NSEC, nsec({}), true},
+        {"nsec karte laenge 0", dns_typ::NSEC, nsec({0x00, 0x00}), false},
+        {"nsec karte laenge 33", dns_typ::NSEC, [&] {
+             std::vector<std::uint8_t> d = nsec({0x00, 33});
+             d.resize(d.size() + 33, 0xFF);
+             return d;
+         }(),
+         false},
+        {"nsec karte ueber das ende", dns_typ::NSEC, nsec({0x00, 0x03, 0x40}), false},
+        {"nsec fenster ohne laenge", dns_typ::NSEC, nsec({0x00}), false},
+        {"unbekannter typ", 0xFF00, {1, 2, 3}, true},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(rdata_wohlgeformt(f.typ, f.rdata), f.gut) << f.fall;
+    }
+}
+
 // Every malformed shape is refused as a whole, never half read.
 struct Kaputt {
     const char* fall;

@@ -169,9 +169,13 @@ TEST(MdnsResponderNetz, AntwortenKommenVonPort5353AnDieRichtigeAdresse) {
     const auto dienst = withrottle_dienst();
     responder.dienst_registrieren(dienst);
 
-    const auto ankuendigung = nachbar.antwort_aus_der_gruppe(3000ms);
+    // Both ends of the test LAN are this namespace's interfaces, and the
+    // responder speaks on each; tnet0's announcement is the one from 10.77.0.1.
+    const auto ankuendigung = Nachbar::warten(nachbar.gruppe, 3000ms, [](const Empfangen& e) {
+        return e.n.ist_antwort() && e.von.ip == testnetz::PC_IP;
+    });
     ASSERT_TRUE(ankuendigung);
-    EXPECT_EQ(ankuendigung->von, (Endpunkt{testnetz::PC_IP, MDNS_PORT}));
+    EXPECT_EQ(ankuendigung->von.port, MDNS_PORT);
     EXPECT_EQ(ankuendigung->n.antworten.size(), 6u);
 
     // QU: by unicast, to the querier's address and port, from 5353. (Both

@@ -13,7 +13,7 @@
 #   the kits' WLAN ("${IM_WLAN[@]}" CMD)  tbausatz $BAUSATZ1/24 and $BAUSATZ2/24
 #
 # Provides what skript_grundlagen.sh provides (tmp, prozesse, fail/ok,
-# seit, warte_auf, ...).
+# seit, warte_auf, ...), and wlan_verbinden, which makes the veth pair.
 
 if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
     flags=(--net --mount --uts --pid --fork --kill-child --mount-proc --propagation private)
@@ -53,13 +53,18 @@ done
 # is the command itself (nsenter execs it) and kill reaches it.
 IM_WLAN=(nsenter -t "$wlan_halter" -n -u --)
 
-ip link add tpc type veth peer name tbausatz
-ip link set tbausatz netns "$wlan_halter"
-ip addr add $PC/24 dev tpc
-ip link set tpc up
-ip route add 224.0.0.0/4 dev tpc
-ip route add default via 10.78.0.254 dev tpc onlink
-"${IM_WLAN[@]}" sh -c "ip link set lo up && ip addr add $BAUSATZ1/24 dev tbausatz &&
-    ip addr add $BAUSATZ2/24 dev tbausatz && ip link set tbausatz up &&
-    ip route add 224.0.0.0/4 dev tbausatz"
+# The veth pair between the two; again after `ip link del tpc`, as a PC's
+# network adapter that goes away and comes back.
+wlan_verbinden() {
+    ip link add tpc type veth peer name tbausatz
+    ip link set tbausatz netns "$wlan_halter"
+    ip addr add $PC/24 dev tpc
+    ip link set tpc up
+    ip route add 224.0.0.0/4 dev tpc
+    ip route add default via 10.78.0.254 dev tpc onlink
+    "${IM_WLAN[@]}" sh -c "ip link set lo up && ip addr add $BAUSATZ1/24 dev tbausatz &&
+        ip addr add $BAUSATZ2/24 dev tbausatz && ip link set tbausatz up &&
+        ip route add 224.0.0.0/4 dev tbausatz"
+}
+wlan_verbinden
 export TARVOK_NETZ_NAMENSRAUM=1

@@ -308,6 +308,51 @@ TEST_F(FensterTest, BereitNachDemTeststartLaesstDenNaechstenSchrittStehen) {
     EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt STOP betätigen."));
 }
 
+// The server moved to another of the computer's addresses: the details
+// line shows it, and nothing else in the window changes, in the middle of a
+// test as after a start failure (the parameter: after a failure).
+class NeueServeradresse : public FensterTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NeueServeradresse, AendertNurDieVerbindungszeile) {
+    const auto alles = [this] {
+        std::vector<QString> texte;
+        for (const QLabel* l : fenster_->findChildren<QLabel*>()) {
+            if (l->objectName() != QStringLiteral("serverdetails_label")) {
+                texte.push_back(l->objectName() + ": " + l->text());
+            }
+        }
+        texte.push_back(eingabe()->text());
+        for (const QPushButton* k : fenster_->findChildren<QPushButton*>()) {
+            texte.push_back(k->text() + (k->isEnabled() ? " an" : " aus"));
+        }
+        return texte;
+    };
+    BoxWaechter waechter;
+    TARVOKTest t = neuer_test();
+    t.stop_ok = true;
+    senden(BEREIT);
+    senden({.art = ereignisart::TEST_GESTARTET, .test = t});
+    senden({.art = ereignisart::TEST_AKTUALISIERT, .test = t});
+    if (GetParam()) {
+        senden(UDP_FEHLER);
+    }
+    abwarten();
+    eingabe()->setText(q("Bausatz 7"));
+    const auto vorher = alles();
+    senden({.art = ereignisart::SERVER_ADRESSE_GEAENDERT, .ip = "10.79.0.7", .tcp_port = 12090, .udp_port = 51289});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return labeltext("serverdetails_label") ==
+                   q("PC-IP: 10.79.0.7   |   WiThrottle-Port: 12090   |   UDP-Port: 51289");
+        },
+        5000));
+    EXPECT_EQ(alles(), vorher);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fenster, NeueServeradresse, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "NachEinemFehler" : "WaehrendEinesTests");
+});
+
 TEST_F(FensterTest, HinweisAufWeiteresGeraetWeichtDemNaechstenSchrittUndBleibtAmEnde) {
     BoxWaechter waechter;
     TARVOKTest t = neuer_test();
