@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Resident memory and idle CPU of the real program (tarvok-selbsttest, on
-# Qt's offscreen platform, its server started on a test LAN in a network
+# Resident memory and CPU of the real program (tarvok-selbsttest, on Qt's
+# offscreen platform, its server started on a test LAN in a network
 # namespace made here), against the smallest Qt Widgets program showing a
 # window (qt_minimal) in the same run; how long the program takes to end
-# after SIGTERM; and what each thread of the core server (the real server
-# without window: dienst_veroeffentlicher) costs while idle.
+# after SIGTERM; and what each thread costs while idle, of the program and
+# of the core server (the real server without window: dienst_veroeffentlicher).
+#
+# Memory is taken 4 s after the start (server up, DNS-SD name probed and
+# announced). CPU is taken over the SECONDS after that, while the last
+# announcements go and the window's text cursor still blinks, and over the
+# SECONDS after those: the program idle, waiting for a kit.
 #
 #   bench/programm_bench.sh PROGRAM QT_MINIMAL PUBLISHER [SECONDS]
 set -euo pipefail
@@ -27,33 +32,62 @@ export QT_QPA_PLATFORM=offscreen HOME=$tmp
 # CPU nanoseconds of all threads of a process.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
+# One line per thread: id, CPU nanoseconds, voluntary context switches
+# (each is a wake-up after sleeping).
+faeden() {
+    for t in /proc/"$1"/task/*; do
+        echo "$(basename "$t") $(awk '{ print $1 }' "$t"/schedstat) $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t"/status)"
+    done | sort
+}
+# faeden_vergleichen PID BEFORE AFTER: the threads' costs between the two.
+faeden_vergleichen() {
+    join "$2" "$3" | awk -v d="$dauer" -v haupt="$1" '{
+        printf "thread %s%s: %.3f ms CPU (%.4f %% of a core), %d wake-ups, %.1f us each\n",
+            $1, $1 == haupt ? " (main)" : "", ($4 - $2) / 1e6, ($4 - $2) / d / 1e7, $5 - $3,
+            ($5 - $3) ? ($4 - $2) / ($5 - $3) / 1e3 : 0 }'
+}
 
+# messen NAME CMD...: "NAME RSS_KIB CPU_START CPU_IDLE EXIT_MS" (CPU in
+# thousandths of a percent of a core); the idle threads go to $tmp/NAME.faeden.
 messen() {
     local name=$1 pid
     shift
     "$@" >/dev/null 2>&1 &
     pid=$!
-    sleep 4 # started, server up, DNS-SD name probed and announced
-    local rss vorher nachher
+    sleep 4
+    local rss anfang mitte ende
     rss=$(rss_kib $pid)
-    vorher=$(cpu_ns $pid)
+    anfang=$(cpu_ns $pid)
     sleep "$dauer"
-    nachher=$(cpu_ns $pid)
+    mitte=$(cpu_ns $pid)
+    faeden $pid >"$tmp/vorher"
+    sleep "$dauer"
+    ende=$(cpu_ns $pid)
+    faeden $pid >"$tmp/nachher"
+    faeden_vergleichen $pid "$tmp/vorher" "$tmp/nachher" >"$tmp/$name.faeden"
     local beginn=$(date +%s%N)
     kill -TERM $pid
     wait $pid || true
-    local ende=$(date +%s%N)
-    echo "$name $rss $(( (nachher - vorher) / dauer / 10000 )) $(( (ende - beginn) / 1000000 ))"
+    local schluss=$(date +%s%N)
+    echo "$name $rss $(( (mitte - anfang) / dauer / 10000 )) $(( (ende - mitte) / dauer / 10000 ))" \
+        "$(( (schluss - beginn) / 1000000 ))"
 }
 
-echo "=== resident memory after 4 s, CPU over the next $dauer s, exit after SIGTERM"
+echo "=== resident memory after 4 s; CPU over the next $dauer s and, idle, the $dauer s after; exit after SIGTERM"
 a=$(messen tarvok-selbsttest "$programm")
 b=$(messen qt_minimal "$minimal")
 echo "$a" "$b" | awk '{
-    printf "tarvok-selbsttest: %d KiB resident, %.3f %% CPU, ended %d ms after SIGTERM\n", $2, $3 / 1000, $4
-    printf "qt_minimal:        %d KiB resident, %.3f %% CPU, ended %d ms after SIGTERM\n", $6, $7 / 1000, $8
-    printf "ratio program/qt_minimal: memory %.2f\n", $2 / $6
+    printf "tarvok-selbsttest: %d KiB resident, %.3f %% CPU after the start, %.3f %% CPU idle, ended %d ms after SIGTERM\n",
+        $2, $3 / 1000, $4 / 1000, $5
+    printf "qt_minimal:        %d KiB resident, %.3f %% CPU after the start, %.3f %% CPU idle, ended %d ms after SIGTERM\n",
+        $7, $8 / 1000, $9 / 1000, $10
+    printf "ratio program/qt_minimal: memory %.2f; idle CPU above qt_minimal: %.3f %% of a core\n",
+        $2 / $7, ($4 - $9) / 1000
 }'
+echo "=== threads of tarvok-selbsttest while idle, over $dauer s"
+cat "$tmp/tarvok-selbsttest.faeden"
+echo "=== threads of qt_minimal while idle, over $dauer s"
+cat "$tmp/qt_minimal.faeden"
 
 echo "=== threads of the core server while idle, over $dauer s"
 # It runs until its input ends: the fifo's writer is this script.
@@ -62,13 +96,10 @@ TARVOK_NETZ_NAMENSRAUM=1 "$veroeffentlicher" 10.77.0.1 <"$tmp/steuer" >/dev/null
 exec 8>"$tmp/steuer"
 sleep 4
 kern=$(pgrep -f "^$veroeffentlicher 10.77.0.1" | head -1)
-faden() { for t in /proc/"$kern"/task/*; do echo "$(basename "$t") $(awk '{ print $1 }' "$t"/schedstat) $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t"/status)"; done | sort; }
-faden >"$tmp/vorher"
+faeden "$kern" >"$tmp/vorher"
 sleep "$dauer"
-faden >"$tmp/nachher"
+faeden "$kern" >"$tmp/nachher"
 echo "$(rss_kib "$kern") KiB resident"
-join "$tmp/vorher" "$tmp/nachher" | awk -v d="$dauer" '{
-    printf "thread %s: %.3f ms CPU (%.4f %% of a core), %d wake-ups, %.1f us each\n",
-        $1, ($4 - $2) / 1e6, ($4 - $2) / d / 1e7, $5 - $3, ($5 - $3) ? ($4 - $2) / ($5 - $3) / 1e3 : 0 }'
+faeden_vergleichen "$kern" "$tmp/vorher" "$tmp/nachher"
 exec 8>&-
 wait

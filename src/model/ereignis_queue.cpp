@@ -25,6 +25,14 @@ void EreignisQueue::einreihen(Ereignis ereignis) {
         wartender_erfolg_.reset();
     }
     eintraege_.push_back(std::move(ereignis));
+    if (eintraege_.size() == 1 && weckruf_) {
+        weckruf_();
+    }
+}
+
+void EreignisQueue::weckruf_setzen(std::function<void()> weckruf) {
+    const std::lock_guard lock(sperre_);
+    weckruf_ = std::move(weckruf);
 }
 
 std::optional<Ereignis> EreignisQueue::holen_ohne_warten() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -32,6 +33,13 @@ public:
     // The oldest event, or nothing if the queue is empty; never waits.
     std::optional<Ereignis> holen_ohne_warten();
 
+    // weckruf is called by einreihen when the event lands in an empty queue, so
+    // that the consumer can sleep until there is something to take. It
+    // runs under the queue's lock, on the putting thread: it must return at
+    // once and must not use the queue. An empty function ends the calls;
+    // once weckruf_setzen returns, the old one is not running any more.
+    void weckruf_setzen(std::function<void()> weckruf);
+
 private:
     std::mutex sperre_; // guards everything below
     std::deque<Ereignis> eintraege_;
@@ -41,6 +49,7 @@ private:
     std::optional<std::uint64_t> wartender_erfolg_;
     // The running number of the beobachtungen not yet taken.
     std::optional<std::uint64_t> wartende_beobachtungen_;
+    std::function<void()> weckruf_;
 };
 
 } // namespace tarvok

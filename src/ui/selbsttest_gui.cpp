@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string_view>
@@ -47,12 +48,23 @@ TARVOKSelbsttestGUI::TARVOKSelbsttestGUI(QWidget* root_, std::filesystem::path p
 
     pumpe_.setSingleShot(true);
     connect(&pumpe_, &QTimer::timeout, this, &TARVOKSelbsttestGUI::ereignisse_verarbeiten);
-    pumpe_.start(PUMPENTAKT);
+    beobachtungen_uhr_.setSingleShot(true);
+    connect(&beobachtungen_uhr_, &QTimer::timeout, this, [this] {
+        if (!beendet_) {
+            beobachtungen_zeigen();
+        }
+    });
+    letzter_lauf_ = std::chrono::steady_clock::now();
+    ereignis_queue.weckruf_setzen([this] {
+        QMetaObject::invokeMethod(this, &TARVOKSelbsttestGUI::pumpe_anstossen, Qt::QueuedConnection);
+    });
 
     server_thread = std::thread([s = server.get()] { s->starten(); });
 }
 
 TARVOKSelbsttestGUI::~TARVOKSelbsttestGUI() {
+    // The server's threads may still post; from now on without waking us.
+    ereignis_queue.weckruf_setzen({});
     if (!beendet_) {
         beendet_ = true;
         server->stoppen();
@@ -78,7 +90,19 @@ bool TARVOKSelbsttestGUI::eventFilter(QObject* objekt, QEvent* ereignis) {
     return QObject::eventFilter(objekt, ereignis);
 }
 
+void TARVOKSelbsttestGUI::pumpe_anstossen() {
+    // A wake-up during a run (a box's own event loop delivers it) is served
+    // by that run, which takes events until the queue is empty.
+    if (beendet_ || pumpe_laeuft_ || pumpe_.isActive()) {
+        return;
+    }
+    const auto seit = std::chrono::steady_clock::now() - letzter_lauf_;
+    pumpe_.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(PUMPENTAKT - seit),
+                          std::chrono::milliseconds(0)));
+}
+
 void TARVOKSelbsttestGUI::ereignisse_verarbeiten() {
+    pumpe_laeuft_ = true;
     while (!beendet_) {
         std::optional<Ereignis> ereignis = ereignis_queue.holen_ohne_warten();
         if (!ereignis) {
@@ -86,11 +110,13 @@ void TARVOKSelbsttestGUI::ereignisse_verarbeiten() {
         }
         ereignis_bearbeiten(*ereignis);
     }
-    // Armed again only now: a box opened by a handler holds up the pump, and
-    // what arrived meanwhile is handled in order once it is closed.
+    // A box opened by a handler holds up the run, and what arrived meanwhile
+    // is handled in order once it is closed. What comes after the queue was
+    // found empty wakes the pump again.
+    pumpe_laeuft_ = false;
+    letzter_lauf_ = std::chrono::steady_clock::now();
     if (!beendet_) {
         beobachtungen_zeigen();
-        pumpe_.start(PUMPENTAKT);
     }
 }
 
@@ -249,7 +275,13 @@ void TARVOKSelbsttestGUI::beobachtungen_zeigen() {
     }
     const double jetzt = uhr_();
     if (beobachtungen_gesetzt_um_ && jetzt - *beobachtungen_gesetzt_um_ < BEOBACHTUNGEN_ABSTAND) {
+        beobachtungen_spaeter(*beobachtungen_gesetzt_um_ + BEOBACHTUNGEN_ABSTAND - jetzt);
         return;
+    }
+    // Without a kit the line names the likely causes once the quiet time
+    // is over: a moment that is due even if no event comes.
+    if (!aktiver_test && jetzt - *ohne_geraet_seit_ < RUHEZEIT) {
+        beobachtungen_spaeter(*ohne_geraet_seit_ + RUHEZEIT - jetzt);
     }
     const Serverlage lage{
         .fehler = serverfehler_gezeigt_,
@@ -261,6 +293,13 @@ void TARVOKSelbsttestGUI::beobachtungen_zeigen() {
         beobachtungen_label->setText(zeile);
         beobachtungen_label->show();
         beobachtungen_gesetzt_um_ = jetzt;
+    }
+}
+
+void TARVOKSelbsttestGUI::beobachtungen_spaeter(double sekunden) {
+    const auto frist = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(sekunden));
+    if (!beobachtungen_uhr_.isActive() || frist.count() < beobachtungen_uhr_.remainingTime()) {
+        beobachtungen_uhr_.start(frist);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "model/tarvok_test.hpp"
 #include "model/uhr.hpp"
 #include "server/selbsttest_server.hpp"
+#include "ui/schreibmarke.hpp"
 #include "ui/textvariable.hpp"
 
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -39,9 +41,12 @@ std::unique_ptr<TARVOKSelbsttestServer> echten_server_bauen(EreignisQueue& queue
 // saves a passed test to the protocol and ends the program.
 //
 // Threads: everything here runs on the window's thread. The server reaches
-// the window only through ereignis_queue, which the event pump empties every
-// 100 ms. The one other thread this class starts is server_thread, which
-// runs starten() and ends by itself.
+// the window only through ereignis_queue, which the event pump empties. The
+// pump sleeps while the queue is empty: an event put into it wakes the pump
+// (through the toolkit's event loop), and the pump runs then, but never
+// sooner than 100 ms after its last run, so it looks at the queue at most
+// ten times a second. The one other thread this class starts is
+// server_thread, which runs starten() and ends by itself.
 //
 // Ownership: the controller owns the window (root), the queue, the server
 // and server_thread. programm_beenden() stops the server and destroys the
@@ -83,12 +88,17 @@ private:
     QGroupBox* pruefschritte_erstellen();
     QGroupBox* naechster_schritt_erstellen();
     QHBoxLayout* knoepfe_erstellen();
+    // The queue's wake-up, on the window's thread.
+    void pumpe_anstossen();
     void server_bereit_anzeigen(const Ereignis& ereignis);
     void serverdetails_anzeigen(const Ereignis& ereignis);
     void serverfehler_anzeigen(const Ereignis& ereignis);
     // Words the latest counts for beobachtungen_label; changes it at most
-    // once a second, and only once the server is ready.
+    // once a second, and only once the server is ready. Where the line may
+    // change later by time alone (the rest of that second, the quiet time
+    // without a kit), beobachtungen_uhr_ comes back then.
     void beobachtungen_zeigen();
+    void beobachtungen_spaeter(double sekunden);
     void alle_marken_offen();
     // Shows a modal box; false if the program was ended while it was open,
     // so the caller must not touch the window any more.
@@ -115,6 +125,10 @@ private:
 
     std::filesystem::path protokoll_ordner_;
     QTimer pumpe_;
+    QTimer beobachtungen_uhr_;
+    SchreibmarkenRuhe schreibmarke_;
+    bool pumpe_laeuft_ = false;
+    std::chrono::steady_clock::time_point letzter_lauf_;
     // Whether the status line already shows a start failure; see
     // server_bereit_anzeigen.
     bool serverfehler_gezeigt_ = false;

@@ -30,8 +30,8 @@
 #include "ui/beobachtungszeile.hpp"
 #include "ui/pruefschritte.hpp"
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -113,12 +113,28 @@ int main(int argc, char** argv) {
     }
     TARVOKSelbsttestServer server(queue, optionen);
 
-    // The window's pump, at a finer pace: one consumer of the queue.
-    std::atomic<bool> pumpe_aus{false};
+    // The window's pump, without its pace: one consumer of the queue, which
+    // sleeps until the queue wakes it, so that the idle server's threads
+    // can be measured beside it (bench/programm_bench.sh).
+    std::mutex sperre;
+    std::condition_variable geweckt;
+    bool neu = false;
+    bool pumpe_aus = false;
+    queue.weckruf_setzen([&] {
+        {
+            const std::lock_guard lock(sperre);
+            neu = true;
+        }
+        geweckt.notify_one();
+    });
     std::thread pumpe([&] {
+        std::unique_lock lock(sperre);
         while (!pumpe_aus) {
+            geweckt.wait(lock, [&] { return neu || pumpe_aus; });
+            neu = false;
+            lock.unlock();
             alle_ausgeben(queue);
-            std::this_thread::sleep_for(milliseconds(10));
+            lock.lock();
         }
     });
     std::thread start([&server] { server.starten(); });
@@ -130,8 +146,13 @@ int main(int argc, char** argv) {
     server.stoppen();
     const auto dauer = duration_cast<milliseconds>(steady_clock::now() - beginn);
     start.join();
-    pumpe_aus = true;
+    {
+        const std::lock_guard lock(sperre);
+        pumpe_aus = true;
+    }
+    geweckt.notify_one();
     pumpe.join();
+    queue.weckruf_setzen({});
     alle_ausgeben(queue);
     std::cout << "gestoppt " << dauer.count() << std::endl;
     return 0;

@@ -3,8 +3,11 @@
 #include "fenster_hilfen.hpp"
 
 #include "ui/pruefschritte.hpp"
+#include "ui/schreibmarke.hpp"
 
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QtTest/QTest>
 
 #include <gmock/gmock.h>
@@ -352,6 +355,23 @@ TEST_P(NeueServeradresse, AendertNurDieVerbindungszeile) {
 INSTANTIATE_TEST_SUITE_P(Fenster, NeueServeradresse, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "NachEinemFehler" : "WaehrendEinesTests");
 });
+
+// The cursor rests once nobody has typed or clicked for a while, and blinks
+// again with the next key; at the end the system's blink time is back.
+TEST(SchreibmarkenRuhe, RuhtOhneEingabeUndBlinktMitDerNaechsten) {
+    QStyleHints* hinweise = QGuiApplication::styleHints();
+    const int blinkzeit = hinweise->cursorFlashTime();
+    ASSERT_GT(blinkzeit, 0);
+    {
+        SchreibmarkenRuhe ruhe(std::chrono::milliseconds(50));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hinweise->cursorFlashTime() == 0; }, 5000));
+        QLineEdit feld;
+        QTest::keyClick(&feld, Qt::Key_A);
+        EXPECT_EQ(hinweise->cursorFlashTime(), blinkzeit);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hinweise->cursorFlashTime() == 0; }, 5000));
+    }
+    EXPECT_EQ(hinweise->cursorFlashTime(), blinkzeit);
+}
 
 TEST_F(FensterTest, HinweisAufWeiteresGeraetWeichtDemNaechstenSchrittUndBleibtAmEnde) {
     BoxWaechter waechter;
