@@ -87,6 +87,14 @@ void MdnsAblauf::proben_beginnen(Zeit ab) {
 }
 
 void MdnsAblauf::netze_setzen(std::vector<MdnsNetz> netze, Zeit jetzt) {
+    const bool zu_verabschieden = bekannt_gemacht_ && phase_ != Phase::abgemeldet;
+    for (const Netz& n : netze_) {
+        if (zu_verabschieden && std::ranges::none_of(netze, [&](const MdnsNetz& x) {
+                return x.schnittstelle == n.netz.schnittstelle;
+            })) {
+            verschwunden_[n.netz.schnittstelle] = n.netz.adresse;
+        }
+    }
     std::vector<Netz> neu;
     bool anderes_netz = false;
     for (const MdnsNetz& n : netze) {
@@ -95,9 +103,19 @@ void MdnsAblauf::netze_setzen(std::vector<MdnsNetz> netze, Zeit jetzt) {
             neu.push_back(std::move(*bisher));
             continue;
         }
-        if (bisher != nullptr && bekannt_gemacht_ && phase_ != Phase::abgemeldet) {
-            // Caches on this link hold the old address; it is no longer ours.
-            ausgang_.push_back({mdns_nachricht_schreiben(goodbye({E_A}, *bisher)), std::nullopt, n.schnittstelle});
+        // The interface had another address before, now or before it lost
+        // its last one (an address is often removed before the next is
+        // added): caches on its link hold the old address, no longer ours.
+        std::optional<std::uint32_t> alt;
+        if (bisher != nullptr) {
+            alt = bisher->netz.adresse;
+        } else if (const auto v = verschwunden_.find(n.schnittstelle); v != verschwunden_.end()) {
+            alt = v->second;
+        }
+        verschwunden_.erase(n.schnittstelle);
+        if (zu_verabschieden && alt && *alt != n.adresse) {
+            const Netz frueher{{n.schnittstelle, *alt}, {}};
+            ausgang_.push_back({mdns_nachricht_schreiben(goodbye({E_A}, frueher)), std::nullopt, n.schnittstelle});
         }
         neu.push_back({n, std::vector<Zustand>(E_ANZAHL)});
         anderes_netz = true;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <random>
 #include <span>
@@ -74,8 +75,9 @@ public:
     bool paket_empfangen(std::span<const std::uint8_t> daten, const MdnsHerkunft& herkunft, Zeit jetzt);
     void nachricht_empfangen(const MdnsNachricht& nachricht, const MdnsHerkunft& herkunft, Zeit jetzt);
 
-    // The interfaces now. Those that are gone are forgotten; where an
-    // interface's address changed, the old address record gets a goodbye
+    // The interfaces now, each once. Nothing more is sent on those that
+    // are gone; where an interface's address changed (also by way of
+    // having none for a while), the old address record gets a goodbye
     // there; a new interface or address starts probing again.
     void netze_setzen(std::vector<MdnsNetz> netze, Zeit jetzt);
 
@@ -160,6 +162,10 @@ private:
     int umbenennungen_ = 0;
     std::vector<VeroeffentlichterEintrag> eintraege_;
     std::vector<Netz> netze_;
+    // Interfaces that lost their last address while our address record
+    // was out there, with that address: if one comes back with another,
+    // the old one gets its goodbye then.
+    std::map<std::uint32_t, std::uint32_t> verschwunden_;
 
     Phase phase_ = Phase::proben;
     int proben_gesendet_ = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 
 using namespace std::chrono;
@@ -126,6 +128,17 @@ protected:
         return p;
     }
 };
+
+// A responder of its own that has published the service by t (T0 + 5 s).
+MdnsAblauf veroeffentlichter_ablauf(Zeit& t) {
+    MdnsAblauf a(withrottle_dienst(), NETZE, T0, 1);
+    t = T0;
+    while (!a.veroeffentlicht() || t < T0 + 5s) {
+        t = std::max(t + 1ms, a.naechster_termin().value_or(t + 1s));
+        (void)a.faellige_sendungen(t);
+    }
+    return a;
+}
 
 // The records as bytes, placed by hand.
 void srv_daten(Bytes& b) { b.u16(0).u16(0).u16(12090).labels({"tarvokpc", "local"}).u8(0); }
@@ -643,10 +656,7 @@ TEST_F(Ablauf, NurEchteKonflikteZaehlen) {
             t = T0 + 250ms;
             (void)a.faellige_sendungen(t); // first probe
         } else if (f.phase == Phase::veroeffentlicht) {
-            while (!a.veroeffentlicht() || t < T0 + 5s) {
-                t = std::max(t + 1ms, a.naechster_termin().value_or(t + 1s));
-                (void)a.faellige_sendungen(t);
-            }
+            a = veroeffentlichter_ablauf(t);
         }
         // A few in a row: each alone must be enough, or none of them.
         for (int i = 0; i < 3; ++i) {
@@ -871,6 +881,39 @@ TEST_F(Ablauf, NeueAdresseVerabschiedetDieAlteUndProbtNeu) {
     const auto ende = ablauf.abmelden();
     ASSERT_EQ(ende.size(), 1u);
     EXPECT_EQ(a_rdata(*mdns_nachricht_lesen(ende[0].daten)), rdata_a(0x0A4F0008));
+}
+
+// The goodbye for an interface's old address also when the address went
+// before the next came, as DHCP clients often do it; none when the same
+// address comes back, or another interface.
+TEST(MdnsAblaufNetze, GoodbyeFuerDieAlteAdresseAuchUeberEineLuecke) {
+    struct Fall {
+        const char* fall;
+        std::vector<std::vector<MdnsNetz>> schritte;
+        bool goodbye;
+    };
+    const std::vector<Fall> faelle = {
+        {"direkt", {{{NETZ, 0x0A4D0009}}}, true},
+        {"ueber keine adresse", {{}, {{NETZ, 0x0A4D0009}}}, true},
+        {"gleiche adresse zurueck", {{}, {{NETZ, 0x0A4D0001}}}, false},
+        {"andere schnittstelle", {{}, {{9, 0x0A4D0009}}}, false},
+    };
+    for (const auto& f : faelle) {
+        Zeit t;
+        MdnsAblauf a = veroeffentlichter_ablauf(t);
+        std::vector<Sendung> gesendet;
+        for (const auto& netze : f.schritte) {
+            t += 100ms;
+            a.netze_setzen(netze, t);
+            std::ranges::move(a.faellige_sendungen(t), std::back_inserter(gesendet));
+        }
+        const auto ist_goodbye = [](const Sendung& s) {
+            const auto n = mdns_nachricht_lesen(s.daten);
+            return n && n->ist_antwort() && n->antworten.size() == 1 && n->antworten[0].ttl == 0 &&
+                   n->antworten[0].rdata == rdata_a(0x0A4D0001) && s.schnittstelle == NETZ && !s.ziel;
+        };
+        EXPECT_EQ(std::ranges::count_if(gesendet, ist_goodbye), f.goodbye ? 1 : 0) << f.fall;
+    }
 }
 
 // The adapter goes away and comes back (a driver reset, sleep and resume):

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -250,9 +251,114 @@ TEST(MdnsResponderNetz, ServerStoppWaehrendDesStartsLaesstNichtsVeroeffentlicht)
     }
 }
 
+// A question sent to our own address instead of the group, from port 5353,
+// is answered the same way (RFC 6762 5.5). Asked is a type the instance
+// lacks: its NSEC was never multicast, so as a question to the group it
+// would be answered to the group at once.
+TEST(MdnsResponderNetz, DirektGeschickteFrageWirdPerUnicastBeantwortet) {
+    Nachbar nachbar;
+    MdnsResponder responder;
+    responder.dienst_registrieren(withrottle_dienst());
+    ASSERT_TRUE(nachbar.antwort_aus_der_gruppe(3000ms));
+
+    nachbar.direkt.senden_an(als_text(mdns_nachricht_schreiben(anfrage(INSTANZ, dns_typ::AAAA, false))),
+                             {testnetz::PC_IP, MDNS_PORT});
+    const auto mit_nsec = [](const Empfangen& e) {
+        return e.n.ist_antwort() && !e.n.antworten.empty() && e.n.antworten[0].typ == dns_typ::NSEC;
+    };
+    const auto antwort = Nachbar::warten(nachbar.direkt, 1000ms, mit_nsec);
+    ASSERT_TRUE(antwort);
+    EXPECT_EQ(antwort->von.port, MDNS_PORT);
+#ifndef _WIN32
+    // Under wine the direct socket hears the group too, so only here does
+    // it tell unicast from multicast: the group hears nothing of it.
+    EXPECT_FALSE(Nachbar::warten(nachbar.gruppe, 500ms, mit_nsec));
+#endif
+    responder.schliessen();
+}
+
 TEST(MdnsResponderNetz, EineFremdeAdresseWirdAbgelehnt) {
     MdnsResponder responder;
     auto dienst = withrottle_dienst();
     dienst.adresse = 0x0A4E0001; // 10.78.0.1: not ours
     EXPECT_THROW(responder.dienst_registrieren(dienst), NetzFehler);
 }
+
+#ifndef _WIN32
+namespace {
+
+void ip(const std::string& befehl) { ASSERT_EQ(std::system(("ip " + befehl).c_str()), 0) << befehl; }
+
+// A second LAN in the test's namespace, tnet2 10.76.0.1 <-> tnet3 10.76.0.2,
+// with a listener on tnet3: what the responder sends out of tnet2 (it
+// speaks on every interface, tnet3 included, so the sender tells).
+class ZweitesNetz : public testing::Test {
+protected:
+    void SetUp() override {
+        ip("link add tnet2 type veth peer name tnet3");
+        ip("addr add 10.76.0.1/24 dev tnet2");
+        ip("addr add 10.76.0.2/24 dev tnet3");
+        ip("link set tnet2 up");
+        ip("link set tnet3 up");
+        hoerer.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
+        hoerer.binden({MDNS_GRUPPE, MDNS_PORT});
+        hoerer.multicast_beitreten(MDNS_GRUPPE, "10.76.0.2");
+    }
+    void TearDown() override { (void)std::system("ip link del tnet2 2>/dev/null"); }
+
+    // The next response from sender with an address record of adresse.
+    std::optional<Empfangen> von_mit_a(const char* sender, std::uint32_t adresse, bool goodbye) {
+        return Nachbar::warten(hoerer, 5000ms, [&](const Empfangen& e) {
+            return e.n.ist_antwort() && e.von.ip == sender && std::ranges::any_of(e.n.antworten, [&](const auto& r) {
+                       return r.typ == dns_typ::A && r.rdata == rdata_a(adresse) && (r.ttl == 0) == goodbye;
+                   });
+        });
+    }
+
+    Socket hoerer = Socket::udp();
+};
+
+} // namespace
+
+// Each interface gets its own address in the address record; when one
+// changes, the old address record gets its goodbye there, and the new one
+// is announced after the name has been probed again, also when the old
+// address went before the new one came.
+TEST_F(ZweitesNetz, NeueAdresseErsetztDieAlteImAdresseintrag) {
+    MdnsResponder responder;
+    responder.dienst_registrieren(withrottle_dienst());
+    ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+
+    ip("addr del 10.76.0.1/24 dev tnet2");
+    ip("addr add 10.76.0.9/24 dev tnet2");
+    EXPECT_TRUE(von_mit_a("10.76.0.9", 0x0A4C0001, true));
+    const auto neu = von_mit_a("10.76.0.9", 0x0A4C0009, false);
+    ASSERT_TRUE(neu);
+    EXPECT_EQ(neu->n.antworten.size(), 6u); // the announcement
+    responder.schliessen();
+}
+
+// An interface made anew (the driver reset, the stick re-plugged) is a new
+// interface to the system, even with the same address: the responder joins
+// the group there again and announces the service.
+TEST_F(ZweitesNetz, NeuAngelegteSchnittstelleWirdWiederBedient) {
+    MdnsResponder responder;
+    responder.dienst_registrieren(withrottle_dienst());
+    ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+
+    hoerer = Socket::udp();
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+    // It hears the new interface: a question from there is answered.
+    Socket frager = Socket::udp();
+    frager.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
+    frager.binden({"10.76.0.2", MDNS_PORT});
+    frager.multicast_schnittstelle_setzen("10.76.0.2");
+    frager.senden_an(als_text(mdns_nachricht_schreiben(anfrage(INSTANZ, dns_typ::SRV, true))), GRUPPE);
+    EXPECT_TRUE(Nachbar::warten(frager, 2000ms, [](const Empfangen& e) {
+        return e.n.ist_antwort() && !e.n.antworten.empty() && e.n.antworten[0].typ == dns_typ::SRV;
+    }));
+    responder.schliessen();
+}
+#endif
