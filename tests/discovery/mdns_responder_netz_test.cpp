@@ -294,17 +294,22 @@ void ip(const std::string& befehl) { ASSERT_EQ(std::system(("ip " + befehl).c_st
 // speaks on every interface, tnet3 included, so the sender tells).
 class ZweitesNetz : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { anlegen(); }
+    void TearDown() override { entfernen(); }
+
+    void anlegen() {
         ip("link add tnet2 type veth peer name tnet3");
         ip("addr add 10.76.0.1/24 dev tnet2");
         ip("addr add 10.76.0.2/24 dev tnet3");
         ip("link set tnet2 up");
         ip("link set tnet3 up");
+        hoerer = Socket::udp();
         hoerer.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
         hoerer.binden({MDNS_GRUPPE, MDNS_PORT});
         hoerer.multicast_beitreten(MDNS_GRUPPE, "10.76.0.2");
     }
-    void TearDown() override { (void)std::system("ip link del tnet2 2>/dev/null"); }
+    // Both ends go, and with them the listener's membership.
+    void entfernen() { (void)std::system("ip link del tnet2 2>/dev/null"); }
 
     // The next response from sender with an address record of adresse.
     std::optional<Empfangen> von_mit_a(const char* sender, std::uint32_t adresse, bool goodbye) {
@@ -315,7 +320,7 @@ protected:
         });
     }
 
-    Socket hoerer = Socket::udp();
+    Socket hoerer;
 };
 
 } // namespace
@@ -346,9 +351,8 @@ TEST_F(ZweitesNetz, NeuAngelegteSchnittstelleWirdWiederBedient) {
     responder.dienst_registrieren(withrottle_dienst());
     ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
 
-    hoerer = Socket::udp();
-    TearDown();
-    SetUp();
+    entfernen();
+    anlegen();
     ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
     // It hears the new interface: a question from there is answered.
     Socket frager = Socket::udp();
