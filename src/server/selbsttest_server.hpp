@@ -88,9 +88,11 @@ public:
     void udp_empfaenger();
     void zeroconf_starten();
     void zeroconf_stoppen();
-    // The computer's interfaces changed (the responder's callback): when
-    // pc_ip is no longer one of their addresses, another is chosen, and the
-    // window is told once it knows the server is ready. Returns pc_ip.
+
+    // The server's address after the computer's interfaces changed (the
+    // responder's callback): adresse_nachfuehren.cpp. When pc_ip is no
+    // longer one of their addresses, another is chosen, and the window is
+    // told once it knows the server is ready. Returns pc_ip.
     std::uint32_t adresse_nachfuehren(const std::vector<Ipv4Schnittstelle>& schnittstellen);
 
 protected:
