@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -150,12 +152,27 @@ int main(int argc, char** argv) {
         static EreignisQueue queue;
         static TARVOKSelbsttestServer server(queue, ServerOptionen{.server_ip = testnetz::PC_IP});
         server.starten();
-        // The window would take the events; here they are dropped.
+        // The window would take the events; here they are dropped, by a
+        // thread that sleeps until the queue wakes it, as the window's pump.
+        static std::mutex sperre;
+        static std::condition_variable geweckt;
+        static bool neu = false;
+        queue.weckruf_setzen([] {
+            {
+                const std::lock_guard lock(sperre);
+                neu = true;
+            }
+            geweckt.notify_one();
+        });
         static std::thread pumpe([] {
             for (;;) {
+                {
+                    std::unique_lock lock(sperre);
+                    geweckt.wait(lock, [] { return neu; });
+                    neu = false;
+                }
                 while (queue.holen_ohne_warten()) {
                 }
-                std::this_thread::sleep_for(milliseconds(100));
             }
         });
     });
