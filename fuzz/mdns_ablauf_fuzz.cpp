@@ -180,7 +180,8 @@ struct Lauf {
             if (s.ziel) {
                 pruefen(std::find(ABSENDER.begin(), ABSENDER.end(), *s.ziel) != ABSENDER.end());
             } else {
-                pruefen(std::ranges::any_of(netze, [&](const MdnsNetz& x) { return x.schnittstelle == s.schnittstelle; }));
+                pruefen(std::ranges::any_of(netze,
+                                            [&](const MdnsNetz& x) { return x.schnittstelle == s.schnittstelle; }));
             }
             if (n->ist_antwort()) {
                 antwort_pruefen(*n, s, goodbye);

@@ -318,7 +318,8 @@ std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absen
         // The arrival interface where the system names one of ours; a
         // datagram to one of our own addresses arrives over loopback, and
         // then the sender's subnet tells.
-        const bool bekannt = std::ranges::any_of(schnittstellen, [&](const auto& s) { return s.index == weg.schnittstelle; });
+        const bool bekannt =
+            std::ranges::any_of(schnittstellen, [&](const auto& s) { return s.index == weg.schnittstelle; });
         for (const Ipv4Schnittstelle& s : schnittstellen) {
             if ((!bekannt || s.index == weg.schnittstelle) && im_netz(s, *von)) {
                 passend = &s;
