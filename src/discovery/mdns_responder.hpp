@@ -32,8 +32,8 @@ class MdnsResponder {
 public:
     // Called on the responder's thread after the interfaces changed, with
     // the new list; returns the address the service is to be found at from
-    // now on (it takes the place of dienst.adresse). Must return soon and
-    // must not call the responder.
+    // now on (it takes the place of dienst.adresse). Must return soon, must
+    // not throw and must not call the responder.
     using AdresseNachfuehren = std::function<std::uint32_t(const std::vector<Ipv4Schnittstelle>&)>;
 
     // Opens UDP 5353 and joins 224.0.0.251 on the interfaces; throws

@@ -48,7 +48,11 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
         }
         for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
             const sockaddr* roh = u->Address.lpSockaddr;
-            if (roh == nullptr || roh->sa_family != AF_INET) {
+            // A new address is tentative while Windows checks that nobody
+            // else has it; it counts once it can be used, which is another
+            // change the system reports.
+            if (roh == nullptr || roh->sa_family != AF_INET ||
+                (u->DadState != IpDadStatePreferred && u->DadState != IpDadStateDeprecated)) {
                 continue;
             }
             Ipv4Schnittstelle s;
