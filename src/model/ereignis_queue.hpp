@@ -33,11 +33,11 @@ public:
     // The oldest event, or nothing if the queue is empty; never waits.
     std::optional<Ereignis> holen_ohne_warten();
 
-    // weckruf is called by einreihen when the event lands in an empty queue, so
-    // that the consumer can sleep until there is something to take. It
-    // runs under the queue's lock, on the putting thread: it must return at
-    // once and must not use the queue. An empty function ends the calls;
-    // once weckruf_setzen returns, the old one is not running any more.
+    // weckruf is called by einreihen when an event lands in the empty
+    // queue, so that the consumer can sleep until there is something to
+    // take. It runs under the queue's lock, on the putting thread: it must
+    // return at once and must not use the queue. An empty function ends the
+    // calls; once weckruf_setzen returns, the old one is not running any more.
     void weckruf_setzen(std::function<void()> weckruf);
 
 private:
