@@ -86,4 +86,56 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"leere_queue_gibt_nichts", "..", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The window's pump sleeps until the queue wakes it: a wake-up for every
+// event that lands in the empty queue, none for one that finds others
+// waiting (the pump takes it with them) or that is summed up in one that
+// waits. A missed one would leave the window standing still.
+struct Weckfall {
+    const char* name;
+    std::string ablauf; // as above
+    int weckrufe;
+};
+
+void PrintTo(const Weckfall& fall, std::ostream* aus) { *aus << fall.name; }
+
+class Wecken : public testing::TestWithParam<Weckfall> {};
+
+TEST_P(Wecken, JedesEreignisInDieLeereQueueWecktEinmal) {
+    EreignisQueue queue;
+    int beobachtungen = 0;
+    int weckrufe = 0;
+    queue.weckruf_setzen([&] { ++weckrufe; });
+    for (const char c : GetParam().ablauf) {
+        if (c == '.') {
+            (void)queue.holen_ohne_warten();
+        } else {
+            queue.einreihen(ereignis_zu(c, beobachtungen));
+        }
+    }
+    EXPECT_EQ(weckrufe, GetParam().weckrufe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, Wecken,
+                         testing::Values(Weckfall{"eines", "W", 1}, Weckfall{"hinter_wartenden", "WAF", 1},
+                                         Weckfall{"nach_dem_leeren_wieder", "W.A.F", 3},
+                                         Weckfall{"noch_nicht_leer", "WA.F", 1},
+                                         Weckfall{"zusammengefasste_erfolge", "E.EEE.E", 3},
+                                         Weckfall{"ersetzte_beobachtungen", "B.BBB.B", 3},
+                                         Weckfall{"wiederholte_hinweise", "WWW.W", 2},
+                                         Weckfall{"nur_nehmen", "..", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Wecken, NachDemAbstellenKeinWeckrufMehr) {
+    EreignisQueue queue;
+    int beobachtungen = 0;
+    int weckrufe = 0;
+    queue.weckruf_setzen([&] { ++weckrufe; });
+    queue.einreihen(ereignis_zu('W', beobachtungen));
+    (void)queue.holen_ohne_warten();
+    queue.weckruf_setzen({});
+    queue.einreihen(ereignis_zu('W', beobachtungen));
+    EXPECT_EQ(weckrufe, 1);
+    EXPECT_TRUE(queue.holen_ohne_warten());
+}
+
 } // namespace
