@@ -49,8 +49,10 @@ TARVOKSelbsttestGUI::TARVOKSelbsttestGUI(QWidget* root_, std::filesystem::path p
     pumpe_.setSingleShot(true);
     connect(&pumpe_, &QTimer::timeout, this, &TARVOKSelbsttestGUI::ereignisse_verarbeiten);
     beobachtungen_uhr_.setSingleShot(true);
+    // During a run (a box open) the line waits for the run's end, as
+    // everything else does.
     connect(&beobachtungen_uhr_, &QTimer::timeout, this, [this] {
-        if (!beendet_) {
+        if (!beendet_ && !pumpe_laeuft_) {
             beobachtungen_zeigen();
         }
     });

@@ -176,6 +176,24 @@ TEST_F(FensterTest, BeobachtungszeileAendertSichHoechstensEinmalJeSekunde) {
     EXPECT_EQ(beobachtungen_um(1002.0), anfragen_zeile(3));
 }
 
+// The pump runs only when an event comes; what the line owes to time alone
+// (the rest of its second, the end of the quiet time) comes without one.
+TEST_F(FensterTest, BeobachtungszeileFolgtDerZeitAuchOhneEreignis) {
+    Beobachtungen leer;
+    leer.schnittstellen = {"10.77.0.1"};
+    senden({.art = ereignisart::BEOBACHTUNGEN, .beobachtungen = std::make_shared<const Beobachtungen>(leer)});
+    senden(BEREIT);
+    EXPECT_EQ(beobachtungen_um(1000.0), q(NICHTS_GESEHEN));
+    EXPECT_EQ(beobachtungen_um(1019.95), q(NICHTS_GESEHEN));
+    uhr_ = 1020.0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labeltext("beobachtungen_label") == q(NICHTS_ANGEKOMMEN); }, 5000));
+
+    senden(anfragen(1));
+    EXPECT_EQ(beobachtungen_um(1020.5), q(NICHTS_ANGEKOMMEN));
+    uhr_ = 1021.0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labeltext("beobachtungen_label") == anfragen_zeile(1); }, 5000));
+}
+
 // A start failure has its box; the line only counts.
 TEST_F(FensterTest, BeobachtungszeileNenntNachEinemServerfehlerKeineUrsache) {
     BoxWaechter waechter;
