@@ -7,9 +7,11 @@
 # of the core server (the real server without window: dienst_veroeffentlicher).
 #
 # Memory is taken 4 s after the start (server up, DNS-SD name probed and
-# announced). CPU is taken over the SECONDS after that, while the last
-# announcements go and the window's text cursor still blinks, and over the
-# SECONDS after those: the program idle, waiting for a kit.
+# announced). CPU is taken over the 20 s after that, while the program
+# still has its one-off steps to do (the last announcement at 3 s, the text
+# cursor stops blinking at 10 s, the line of what the station sees names
+# the likely causes once nothing has arrived for 20 s), and over the SECONDS
+# after those: the program idle, waiting for a kit.
 #
 #   bench/programm_bench.sh PROGRAM QT_MINIMAL PUBLISHER [SECONDS]
 set -euo pipefail
@@ -23,6 +25,7 @@ programm=$(realpath "$1")
 minimal=$(realpath "$2")
 veroeffentlicher=$(realpath "$3")
 dauer=${4:-10}
+ANLAUF=20
 . "$(dirname "$0")/../tests/hilfen/testlan.sh"
 testlan_aufbauen
 tmp=$(mktemp -d)
@@ -58,7 +61,7 @@ messen() {
     local rss anfang mitte ende
     rss=$(rss_kib $pid)
     anfang=$(cpu_ns $pid)
-    sleep "$dauer"
+    sleep "$ANLAUF"
     mitte=$(cpu_ns $pid)
     faeden $pid >"$tmp/vorher"
     sleep "$dauer"
@@ -69,11 +72,11 @@ messen() {
     kill -TERM $pid
     wait $pid || true
     local schluss=$(date +%s%N)
-    echo "$name $rss $(( (mitte - anfang) / dauer / 10000 )) $(( (ende - mitte) / dauer / 10000 ))" \
+    echo "$name $rss $(( (mitte - anfang) / ANLAUF / 10000 )) $(( (ende - mitte) / dauer / 10000 ))" \
         "$(( (schluss - beginn) / 1000000 ))"
 }
 
-echo "=== resident memory after 4 s; CPU over the next $dauer s and, idle, the $dauer s after; exit after SIGTERM"
+echo "=== resident memory after 4 s; CPU over the next $ANLAUF s and, idle, the $dauer s after; exit after SIGTERM"
 a=$(messen tarvok-selbsttest "$programm")
 b=$(messen qt_minimal "$minimal")
 echo "$a" "$b" | awk '{
