@@ -32,8 +32,6 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen HOME=$tmp
 
-# CPU nanoseconds of all threads of a process.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
 # One line per thread: id, CPU nanoseconds, voluntary context switches
 # (each is a wake-up after sleeping).
@@ -41,6 +39,13 @@ faeden() {
     for t in /proc/"$1"/task/*; do
         echo "$(basename "$t") $(awk '{ print $1 }' "$t"/schedstat) $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t"/status)"
     done | sort
+}
+# cpu_zwischen BEFORE AFTER: CPU nanoseconds of the threads between two
+# snapshots of faeden, a thread new in AFTER counted from nothing. Not
+# the sum over the process at both times: a thread that ends in between
+# (Qt's pool lets idle ones go after 30 s) would take its whole past with it.
+cpu_zwischen() {
+    awk 'NR == FNR { vorher[$1] = $2; next } { s += $2 - vorher[$1] } END { printf "%.0f", s }' "$1" "$2"
 }
 # faeden_vergleichen PID BEFORE AFTER: the threads' costs between the two.
 faeden_vergleichen() {
@@ -58,21 +63,21 @@ messen() {
     "$@" >/dev/null 2>&1 &
     pid=$!
     sleep 4
-    local rss anfang mitte ende
+    local rss anlauf ruhe
     rss=$(rss_kib $pid)
-    anfang=$(cpu_ns $pid)
+    faeden $pid >"$tmp/anfang"
     sleep "$ANLAUF"
-    mitte=$(cpu_ns $pid)
     faeden $pid >"$tmp/vorher"
     sleep "$dauer"
-    ende=$(cpu_ns $pid)
     faeden $pid >"$tmp/nachher"
+    anlauf=$(cpu_zwischen "$tmp/anfang" "$tmp/vorher")
+    ruhe=$(cpu_zwischen "$tmp/vorher" "$tmp/nachher")
     faeden_vergleichen $pid "$tmp/vorher" "$tmp/nachher" >"$tmp/$name.faeden"
     local beginn=$(date +%s%N)
     kill -TERM $pid
     wait $pid || true
     local schluss=$(date +%s%N)
-    echo "$name $rss $(( (mitte - anfang) / ANLAUF / 10000 )) $(( (ende - mitte) / dauer / 10000 ))" \
+    echo "$name $rss $(( anlauf / ANLAUF / 10000 )) $(( ruhe / dauer / 10000 ))" \
         "$(( (schluss - beginn) / 1000000 ))"
 }
 
