@@ -2,6 +2,7 @@
 
 #include "ui/pruefschritte.hpp"
 #include "ui/qtext.hpp"
+#include "ui/rollrahmen.hpp"
 #include "ui/selbsttest_gui.hpp"
 
 #include <QFont>
@@ -109,20 +110,16 @@ QGridLayout* gitter_fuer(QGroupBox* gruppe) {
     return gitter;
 }
 
-// The main frame, in a window that is never smaller than MINDESTGROESSE nor
-// than what the frame needs: a two-line hint or a larger system font need
-// more height than 620 px give. Qt takes a window's minimum size from its
-// layout as long as none is set on the window itself, so the floor is the
-// minimum of the one cell the frame sits in.
+// The main frame, in the scroll area that fills the window and keeps it
+// within the screen (Rollrahmen).
 QVBoxLayout* hauptrahmen(QWidget* fenster) {
-    auto* zelle = new QGridLayout(fenster);
-    zelle->setContentsMargins(0, 0, 0, 0);
-    zelle->setColumnMinimumWidth(0, MINDESTGROESSE.width());
-    zelle->setRowMinimumHeight(0, MINDESTGROESSE.height());
-    auto* haupt = new QVBoxLayout;
+    auto* inhalt = new QWidget;
+    auto* haupt = new QVBoxLayout(inhalt);
     haupt->setContentsMargins(RAND, RAND, RAND, RAND);
     haupt->setSpacing(0);
-    zelle->addLayout(haupt, 0, 0);
+    auto* fuellung = new QVBoxLayout(fenster);
+    fuellung->setContentsMargins(0, 0, 0, 0);
+    fuellung->addWidget(new Rollrahmen(fenster, inhalt, MINDESTGROESSE));
     return haupt;
 }
 

@@ -36,8 +36,8 @@ TARVOKSelbsttestGUI::TARVOKSelbsttestGUI(QWidget* root_, std::filesystem::path p
                                          const ServerFabrik& server_fabrik, Uhr uhr)
     : root(root_), protokoll_ordner_(std::move(protokoll_ordner)), uhr_(std::move(uhr)) {
     root->setWindowTitle(text(PROGRAMMNAME) + ' ' + text(PROGRAMMVERSION));
-    // The minimum size comes with the layout, which also knows what the
-    // content needs.
+    // The minimum size follows what the content needs and what the screen
+    // has room for (Rollrahmen).
     root->resize(900, 700);
 
     server = server_fabrik(ereignis_queue);
