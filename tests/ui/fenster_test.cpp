@@ -70,8 +70,6 @@ QString erfolgstext(const std::string& mac, const char* nummer) {
 
 TEST_F(FensterTest, ZeigtVorDemServerstartDieAnfangstexte) {
     EXPECT_EQ(fenster_->windowTitle(), q("TARVOK-Selbsttest 1.2"));
-    EXPECT_EQ(fenster_->size(), QSize(900, 700));
-    EXPECT_EQ(fenster_->minimumSize(), QSize(820, 620));
     EXPECT_EQ(labeltext("serverstatus_label"), q("Testserver wird gestartet ..."));
     EXPECT_EQ(labeltext("serverdetails_label"), QString());
     EXPECT_EQ(labeltext("mac_label"), q("Noch kein TARVOK erkannt"));

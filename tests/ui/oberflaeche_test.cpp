@@ -1,10 +1,14 @@
 // The window shows each of its texts whole, at every window size, maximised
 // or not, and at every display scale: no text is cut off by its own box, by
 // the group around it, by the window's edge or by the screen's, and none
-// covers another.
+// covers another. Where the screen's work area is smaller than what the
+// content needs, as on a laptop at 125 %, the window stays within it and
+// every text and button can be scrolled into view; on the ordinary sizes no
+// scroll bar shows.
 //
 // Each case gets a QApplication of its own on an offscreen screen of the
-// case's size, since a display's scale is fixed when the application starts.
+// case's size (and a second one where the window changes screens), since a
+// display's scale is fixed when the application starts.
 // The scale is given as Windows gives it, as the screen's logical DPI (144
 // for 150 %), so the window is laid out in device-independent pixels at the
 // sizes of the table.
@@ -24,6 +28,8 @@
 #include <QJsonObject>
 #include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QtTest/QTest>
@@ -44,37 +50,69 @@ using ::testing::IsEmpty;
 
 constexpr int HINWEIS_UMBRUCH = 760;
 constexpr int SCHRITTTEXT_UMBRUCH = 330;
+constexpr QSize GROESSE{900, 700};
+constexpr QSize MINDESTGROESSE{820, 620};
+
+// The scroll bars a window may show.
+enum class Rollbalken {
+    keine,     // the screen holds all of the content
+    senkrecht, // the content is taller than the screen, but not wider
+    beide,     // beside a vertical scroll bar the content is wider, too
+};
+
+// How the window is shown on its screen.
+enum class Zustand {
+    normal,    // as large as the screen
+    maximiert,
+    kleinst,   // as small as it lets itself be made
+};
 
 struct Fall {
-    QSize groesse; // in device-independent pixels
-    bool maximiert;
+    QSize groesse; // of the screen, in device-independent pixels
+    Zustand zustand;
     double skala;
     // The size in points that the toolkit's font is given while the window
     // is open, as when the operator turns up the system's text size; 0: it
     // keeps the platform's.
     int punkte;
+    Rollbalken rollbalken;
 };
 
 std::string fallname(const Fall& f) {
     return std::to_string(f.groesse.width()) + "x" + std::to_string(f.groesse.height()) +
-           (f.maximiert ? "_maximiert_" : "_normal_") + std::to_string(std::lround(f.skala * 100)) +
+           (f.zustand == Zustand::normal      ? "_normal_"
+            : f.zustand == Zustand::maximiert ? "_maximiert_"
+                                              : "_kleinst_") +
+           std::to_string(std::lround(f.skala * 100)) +
            (f.punkte > 0 ? "_schrift" + std::to_string(f.punkte) : "");
 }
 
 void PrintTo(const Fall& f, std::ostream* aus) { *aus << fallname(f); }
 
-// Every size, maximised and not, at every scale.
-std::vector<Fall> faelle(const std::vector<QSize>& groessen, int punkte) {
+// Every size, in every way shown, at every scale.
+std::vector<Fall> faelle(const std::vector<QSize>& groessen, int punkte, Rollbalken rollbalken,
+                         const std::vector<Zustand>& zustaende = {Zustand::normal, Zustand::maximiert,
+                                                                  Zustand::kleinst}) {
     std::vector<Fall> alle;
     for (const QSize& groesse : groessen) {
-        for (const bool maximiert : {false, true}) {
+        for (const Zustand zustand : zustaende) {
             for (const double skala : {1.0, 1.5, 2.0}) {
-                alle.push_back({groesse, maximiert, skala, punkte});
+                alle.push_back({groesse, zustand, skala, punkte, rollbalken});
             }
         }
     }
     return alle;
 }
+
+// The sizes: the window's minimum, where a two-line hint makes the content
+// taller than the screen and, beside the vertical scroll bar, wider; the
+// ordinary screens, which hold all of the content; and the work areas of
+// laptops whose taskbar leaves less height than the content needs: 1366 x
+// 768 at 125 % (1093 x 614, less the taskbar) and 1920 x 1080 at 175 %.
+const std::vector<Fall> MINDESTENS =
+    faelle({MINDESTGROESSE}, 0, Rollbalken::beide, {Zustand::normal, Zustand::maximiert});
+const std::vector<Fall> GEWOEHNLICH = faelle({GROESSE, {1024, 768}, {1280, 800}, {1920, 1080}}, 0, Rollbalken::keine);
+const std::vector<Fall> KLEINE_ARBEITSFLAECHE = faelle({{1093, 580}, {1097, 617}}, 0, Rollbalken::senkrecht);
 
 std::string rechteck(const QRect& r) {
     std::ostringstream s;
@@ -124,10 +162,20 @@ std::string zu_klein(const QWidget* w) {
     return s.str();
 }
 
-// Every fault that keeps a text of the window from being seen whole.
-std::vector<std::string> verdeckte_texte(const QWidget* fenster) {
-    std::vector<const QWidget*> teile;
-    for (const QWidget* w : fenster->findChildren<QWidget*>()) {
+// Scrolls the content, as far as the scroll bars go, until w is in view.
+void hinrollen(QScrollArea* bereich, const QWidget* w) {
+    const QRect r(w->mapTo(bereich->widget(), QPoint(0, 0)), w->size());
+    bereich->ensureVisible(r.left() + r.width() / 2, r.top() + r.height() / 2, (r.width() + 1) / 2,
+                           (r.height() + 1) / 2);
+}
+
+// Every fault that keeps a text of the window from being seen whole, if need
+// be once the content is scrolled to it.
+std::vector<std::string> verdeckte_texte(QWidget* fenster) {
+    QScrollArea* bereich = fenster->findChild<QScrollArea*>();
+    const QWidget* inhalt = bereich != nullptr ? bereich->widget() : fenster;
+    std::vector<QWidget*> teile;
+    for (QWidget* w : fenster->findChildren<QWidget*>()) {
         const bool mit_text = qobject_cast<const QLabel*>(w) != nullptr ||
                               qobject_cast<const QAbstractButton*>(w) != nullptr ||
                               qobject_cast<const QLineEdit*>(w) != nullptr || qobject_cast<const QGroupBox*>(w) != nullptr;
@@ -137,22 +185,46 @@ std::vector<std::string> verdeckte_texte(const QWidget* fenster) {
     }
     const QRect bildschirm = fenster->screen()->availableGeometry();
     std::vector<std::string> fehler;
+    if (!bildschirm.contains(fenster->frameGeometry())) {
+        fehler.push_back("the window at " + rechteck(fenster->frameGeometry()) + " is off the screen " +
+                         rechteck(bildschirm));
+    }
+    // Else the system holds a maximised window larger than the work area.
+    if (const QSize mindestens = fenster->minimumSize();
+        mindestens.width() > bildschirm.width() || mindestens.height() > bildschirm.height()) {
+        fehler.push_back("the window's minimum size " + std::to_string(mindestens.width()) + "x" +
+                         std::to_string(mindestens.height()) + " exceeds the screen " + rechteck(bildschirm));
+    }
+    const QWidget* sichtfeld = bereich != nullptr ? bereich->viewport() : fenster;
+    const QRect sichtbar = QRect(sichtfeld->mapToGlobal(QPoint(0, 0)), sichtfeld->size()) & bildschirm;
     for (const QWidget* w : teile) {
         if (qobject_cast<const QGroupBox*>(w) == nullptr) {
             if (std::string befund = zu_klein(w); !befund.empty()) {
                 fehler.push_back(std::move(befund));
             }
         }
+        // Inside each box around it, up to the content that scrolls.
         const QRect ort = im_fenster(w, fenster);
-        for (const QWidget* um = w->parentWidget(); um != nullptr; um = um == fenster ? nullptr : um->parentWidget()) {
+        for (const QWidget* um = w->parentWidget(); um != nullptr; um = um == inhalt ? nullptr : um->parentWidget()) {
             const QRect innen = um->contentsRect().translated(um == fenster ? QPoint() : um->mapTo(fenster, QPoint()));
             if (!innen.contains(ort)) {
                 fehler.push_back(name(w) + " at " + rechteck(ort) + " sticks out of " + name(um) + ", inside " +
                                  rechteck(innen));
             }
         }
-        if (const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size()); !bildschirm.contains(global)) {
-            fehler.push_back(name(w) + " at " + rechteck(global) + " is off the screen " + rechteck(bildschirm));
+    }
+    // In view, once scrolled to, and not covered there.
+    for (const QWidget* w : teile) {
+        if (bereich != nullptr) {
+            hinrollen(bereich, w);
+        }
+        const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const QWidget* oben = fenster->childAt(fenster->mapFromGlobal(global.center()));
+        if (!sichtbar.contains(global)) {
+            fehler.push_back(name(w) + " at " + rechteck(global) + " cannot be brought into view, at " +
+                             rechteck(sichtbar));
+        } else if (oben != w && !w->isAncestorOf(oben)) {
+            fehler.push_back(name(w) + " is covered by " + (oben != nullptr ? name(oben) : "nothing"));
         }
     }
     for (std::size_t i = 0; i < teile.size(); ++i) {
@@ -169,17 +241,62 @@ std::vector<std::string> verdeckte_texte(const QWidget* fenster) {
     return fehler;
 }
 
-// Lays the window out as the event loop does after a text has changed, but
-// at once: each group's layout first, since what a group needs is what the
-// window's layout works with, then the window's.
-void auslegen(QWidget* fenster) {
-    QCoreApplication::sendPostedEvents();
-    for (QWidget* w : fenster->findChildren<QWidget*>()) {
-        if (w->layout() != nullptr) {
-            w->layout()->activate();
+// The scroll area's content has what it needs, its scroll bars reach all
+// of it and are shown exactly when they are needed, and only those the case
+// allows.
+std::vector<std::string> rollfehler(const QWidget* fenster, Rollbalken erlaubt) {
+    const QScrollArea* bereich = fenster->findChild<QScrollArea*>();
+    if (bereich == nullptr) {
+        return {};
+    }
+    const QWidget* inhalt = bereich->widget();
+    const QSize braucht(inhalt->minimumSizeHint().width(),
+                        std::max(inhalt->minimumSizeHint().height(), inhalt->heightForWidth(inhalt->width())));
+    std::vector<std::string> fehler;
+    if (inhalt->width() < braucht.width() || inhalt->height() < braucht.height()) {
+        fehler.push_back("the content has " + std::to_string(inhalt->width()) + "x" + std::to_string(inhalt->height()) +
+                         ", needs " + std::to_string(braucht.width()) + "x" + std::to_string(braucht.height()));
+    }
+    const struct {
+        const QScrollBar* balken;
+        int ueberstand; // how far the content reaches past the view
+        bool erlaubt;
+        const char* art;
+    } richtungen[] = {
+        {bereich->horizontalScrollBar(), inhalt->width() - bereich->viewport()->width(), erlaubt == Rollbalken::beide,
+         "horizontal"},
+        {bereich->verticalScrollBar(), inhalt->height() - bereich->viewport()->height(), erlaubt != Rollbalken::keine,
+         "vertical"},
+    };
+    for (const auto& r : richtungen) {
+        const std::string art = r.art;
+        if (r.balken->minimum() != 0 || r.balken->maximum() != std::max(r.ueberstand, 0)) {
+            fehler.push_back("the " + art + " scroll bar goes from " + std::to_string(r.balken->minimum()) + " to " +
+                             std::to_string(r.balken->maximum()) + ", the content reaches " +
+                             std::to_string(r.ueberstand) + " px past the view");
+        }
+        if (r.balken->isVisible() != (r.ueberstand > 0)) {
+            fehler.push_back("the " + art + " scroll bar is " + (r.balken->isVisible() ? "shown" : "hidden") +
+                             ", the content reaches " + std::to_string(r.ueberstand) + " px past the view");
+        }
+        if (r.balken->isVisible() && !r.erlaubt) {
+            fehler.push_back("a " + art + " scroll bar is shown, the content reaches " + std::to_string(r.ueberstand) +
+                             " px past the view");
         }
     }
-    fenster->layout()->activate();
+    return fehler;
+}
+
+// Lays the window out as the event loop does after a text has changed, but
+// at once. A widget whose layout has changed asks its parent by a posted
+// event, which is handled only in the next round of posted events: from the
+// label's group to the content, the scroll area and the window, then the
+// scroll bars that are to be shown or hidden. Ten rounds are more than the
+// window's widgets nest deep.
+void auslegen() {
+    for (int runde = 0; runde < 10; ++runde) {
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 Ereignis mit_test(const char* art, const TARVOKTest& test) { return {.art = art, .test = test}; }
@@ -219,8 +336,7 @@ std::vector<Ereignis> durch_alle_texte() {
 class FensterGroesse : public FensterTest, public ::testing::WithParamInterface<Fall> {
 protected:
     void SetUp() override {
-        const Fall& fall = GetParam();
-        bildschirm_anlegen(fall.groesse * fall.skala, static_cast<int>(std::lround(96 * fall.skala)));
+        bildschirme_anlegen(bildschirme());
         // Qt splits the platform argument at colons, so the file goes by a
         // path relative to here: a Windows one would bring its drive's colon.
         // It lies here too, since on another drive (as the temporary folder
@@ -248,13 +364,31 @@ protected:
         app_.reset();
     }
 
-    // One screen of the given size in pixels, at the given logical DPI, and
-    // windows without a frame, so a maximised one is as large as the screen.
-    void bildschirm_anlegen(QSize pixel, int dpi) {
-        const QJsonObject bildschirm{{"name", "bildschirm"},     {"x", 0},           {"y", 0},
-                                     {"width", pixel.width()},   {"height", pixel.height()},
-                                     {"logicalDpi", dpi},        {"logicalBaseDpi", 96}};
-        const QJsonObject konfiguration{{"windowFrameMargins", false}, {"screens", QJsonArray{bildschirm}}};
+    struct Bildschirm {
+        QSize groesse; // in device-independent pixels
+        double skala;
+    };
+
+    // The case's screen.
+    virtual std::vector<Bildschirm> bildschirme() const { return {{GetParam().groesse, GetParam().skala}}; }
+
+    // The screens side by side, each at the logical DPI of its scale, and
+    // windows without a frame, so a maximised one is as large as its screen.
+    void bildschirme_anlegen(const std::vector<Bildschirm>& bildschirme) {
+        QJsonArray liste;
+        int x = 0;
+        for (const Bildschirm& b : bildschirme) {
+            const QSize pixel = b.groesse * b.skala;
+            liste.append(QJsonObject{{"name", "bildschirm" + QString::number(liste.size())},
+                                     {"x", x},
+                                     {"y", 0},
+                                     {"width", pixel.width()},
+                                     {"height", pixel.height()},
+                                     {"logicalDpi", static_cast<int>(std::lround(96 * b.skala))},
+                                     {"logicalBaseDpi", 96}});
+            x += pixel.width();
+        }
+        const QJsonObject konfiguration{{"windowFrameMargins", false}, {"screens", liste}};
         ASSERT_TRUE(konfiguration_.open());
         konfiguration_.write(QJsonDocument(konfiguration).toJson());
         konfiguration_.close();
@@ -263,15 +397,23 @@ protected:
     // Shows the window at the case's size and scale, with its font.
     void fenster_zeigen() {
         const Fall& fall = GetParam();
-        if (fall.maximiert) {
+        QSize groesse = fall.groesse;
+        switch (fall.zustand) {
+        case Zustand::normal:
+            fenster_->resize(groesse);
+            break;
+        case Zustand::maximiert:
             fenster_->showMaximized();
-        } else {
-            fenster_->resize(fall.groesse);
+            break;
+        case Zustand::kleinst:
+            groesse = MINDESTGROESSE.boundedTo(fall.groesse);
+            fenster_->resize(1, 1);
+            break;
         }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster_));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == fall.groesse; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == groesse; }, 5000))
             << fenster_->width() << "x" << fenster_->height();
-        ASSERT_EQ(fenster_->isMaximized(), fall.maximiert);
+        ASSERT_EQ(fenster_->isMaximized(), fall.zustand == Zustand::maximiert);
         ASSERT_DOUBLE_EQ(fenster_->devicePixelRatioF(), fall.skala);
         if (fall.punkte > 0) {
             QFont schrift = QApplication::font();
@@ -305,8 +447,9 @@ TEST_P(FensterGroesse, JederTextIstGanzZuSehen) {
     ASSERT_EQ(schritttexte.size(), PRUEFSCHRITTE.size());
 
     const auto pruefen = [&] {
-        auslegen(fenster_);
+        auslegen();
         SCOPED_TRACE("hint: " + hinweis->text().toStdString());
+        EXPECT_THAT(rollfehler(fenster_, GetParam().rollbalken), IsEmpty());
         EXPECT_THAT(verdeckte_texte(fenster_), IsEmpty());
         EXPECT_LE(hinweis->width(), HINWEIS_UMBRUCH);
         for (const QLabel* l : schritttexte) {
@@ -324,6 +467,35 @@ TEST_P(FensterGroesse, JederTextIstGanzZuSehen) {
     // direction, the speed up and back, C and STOP, success, the next one.
     EXPECT_EQ(hinweise.size(), 18);
     EXPECT_EQ(waechter.boxen.size(), 2U); // the server failure and the success
+}
+
+// The window opens at its size and lies within the work area however small
+// that is; it can be made as small as its minimum, as far as the work area
+// allows, and comes back from maximised within the work area.
+class Oeffnen : public FensterGroesse {};
+
+TEST_P(Oeffnen, InnerhalbDerArbeitsflaeche) {
+    const QRect flaeche = fenster_->screen()->availableGeometry();
+    const QSize groesse = GROESSE.boundedTo(flaeche.size());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster_));
+    EXPECT_EQ(fenster_->size(), groesse);
+    EXPECT_EQ(fenster_->minimumSize(), MINDESTGROESSE.boundedTo(flaeche.size()));
+    switch (GetParam().zustand) {
+    case Zustand::normal:
+        break;
+    case Zustand::maximiert:
+        fenster_->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == flaeche.size(); }, 5000));
+        fenster_->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == groesse; }, 5000))
+            << fenster_->width() << "x" << fenster_->height();
+        break;
+    case Zustand::kleinst:
+        fenster_->resize(1, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == fenster_->minimumSize(); }, 5000));
+        break;
+    }
+    EXPECT_TRUE(flaeche.contains(fenster_->frameGeometry())) << rechteck(fenster_->frameGeometry());
 }
 
 // Counts with the longest addresses there are, each with two more before
@@ -352,10 +524,8 @@ Ereignis gesehen(const Beobachtungen& b) {
 
 // The line of what the station sees at its longest: every count with its
 // addresses, then each kind of sentence, the longest last (nothing since
-// the last test, with the PC's addresses). It makes the window taller, and
-// the window is never smaller than its content: on a screen of 820 x 620,
-// which the rest of the window fills already, it would reach below the
-// screen, so it is checked on the larger ones.
+// the last test, with the PC's addresses). It makes the content taller,
+// beyond what the smaller screens hold.
 class BeobachtungszeileGroesse : public FensterGroesse {};
 
 TEST_P(BeobachtungszeileGroesse, IstGanzZuSehen) {
@@ -366,9 +536,10 @@ TEST_P(BeobachtungszeileGroesse, IstGanzZuSehen) {
         gui_->ereignisse_verarbeiten();
         uhr_ += 30; // past the quiet time, and the line may change again
         gui_->ereignisse_verarbeiten();
-        auslegen(fenster_);
+        auslegen();
         SCOPED_TRACE("line: " + zeile->text().toStdString());
         EXPECT_TRUE(zeile->text().contains(q(satz))) << satz;
+        EXPECT_THAT(rollfehler(fenster_, GetParam().rollbalken), IsEmpty());
         EXPECT_THAT(verdeckte_texte(fenster_), IsEmpty());
         EXPECT_LE(zeile->width(), HINWEIS_UMBRUCH);
     };
@@ -386,21 +557,82 @@ TEST_P(BeobachtungszeileGroesse, IstGanzZuSehen) {
     zeigen(gesehen(b), "Seit dem letzten Test ist nichts angekommen.");
 }
 
+// A laptop at the case's work area and scale beside a monitor of 1920 x
+// 1080 at 100 %: the window, maximised with the content at its tallest, goes
+// from the monitor to the laptop and back, as when the laptop is undocked
+// and docked again. On the laptop it keeps within the work area and its
+// content scrolls; back on the monitor it shows all of it again.
+class Bildschirmwechsel : public FensterGroesse {
+protected:
+    std::vector<Bildschirm> bildschirme() const override {
+        return {{{1920, 1080}, 1.0}, {GetParam().groesse, GetParam().skala}};
+    }
+
+    void maximiert_auf(const QScreen* bildschirm) {
+        fenster_->showNormal();
+        fenster_->move(bildschirm->availableGeometry().topLeft());
+        fenster_->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return fenster_->screen() == bildschirm && fenster_->size() == bildschirm->availableGeometry().size();
+            },
+            5000))
+            << fenster_->screen()->name().toStdString() << " " << fenster_->width() << "x" << fenster_->height();
+        auslegen();
+    }
+};
+
+TEST_P(Bildschirmwechsel, FensterFolgtDerArbeitsflaeche) {
+    const QList<QScreen*> bildschirme = QGuiApplication::screens();
+    ASSERT_EQ(bildschirme.size(), 2);
+    senden({.art = ereignisart::SERVER_BEREIT, .ip = "192.168.178.200", .tcp_port = 12090, .udp_port = 51289});
+    senden(gesehen(lange_beobachtungen()));
+    gui_->ereignisse_verarbeiten();
+    uhr_ += 30; // nothing since the start: the longest line
+    gui_->ereignisse_verarbeiten();
+    ASSERT_TRUE(labeltext("beobachtungen_label").contains(q("Seit dem letzten Test ist nichts angekommen.")))
+        << labeltext("beobachtungen_label").toStdString();
+
+    for (const auto& [bildschirm, rollbalken] : {std::pair{bildschirme[0], Rollbalken::keine},
+                                                 std::pair{bildschirme[1], GetParam().rollbalken},
+                                                 std::pair{bildschirme[0], Rollbalken::keine}}) {
+        SCOPED_TRACE(bildschirm->name().toStdString());
+        maximiert_auf(bildschirm);
+        EXPECT_THAT(rollfehler(fenster_, rollbalken), IsEmpty());
+        EXPECT_THAT(verdeckte_texte(fenster_), IsEmpty());
+    }
+}
+
 std::string testname(const ::testing::TestParamInfo<Fall>& info) { return fallname(info.param); }
 
-INSTANTIATE_TEST_SUITE_P(Groessen, BeobachtungszeileGroesse,
-                         ::testing::ValuesIn(faelle({{900, 700}, {1024, 768}, {1280, 800}, {1920, 1080}}, 0)), testname);
-INSTANTIATE_TEST_SUITE_P(GroessereSchrift, BeobachtungszeileGroesse,
-                         ::testing::ValuesIn(faelle({{1024, 768}, {1920, 1080}}, 12)), testname);
+std::vector<Fall> und(std::vector<Fall> a, const std::vector<Fall>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
-INSTANTIATE_TEST_SUITE_P(Groessen, FensterGroesse,
-                         ::testing::ValuesIn(faelle({{820, 620}, {900, 700}, {1024, 768}, {1280, 800}, {1920, 1080}}, 0)),
-                         testname);
+INSTANTIATE_TEST_SUITE_P(Groessen, Oeffnen,
+                         ::testing::ValuesIn(und(und(MINDESTENS, GEWOEHNLICH), KLEINE_ARBEITSFLAECHE)), testname);
+
+INSTANTIATE_TEST_SUITE_P(Groessen, FensterGroesse, ::testing::ValuesIn(und(MINDESTENS, GEWOEHNLICH)), testname);
+INSTANTIATE_TEST_SUITE_P(KleineArbeitsflaeche, FensterGroesse, ::testing::ValuesIn(KLEINE_ARBEITSFLAECHE), testname);
 
 // At 12 points the longest check-item texts need two lines at 330 px; the
 // window needs more height then than the smaller sizes give.
-INSTANTIATE_TEST_SUITE_P(GroessereSchrift, FensterGroesse, ::testing::ValuesIn(faelle({{1024, 768}, {1920, 1080}}, 12)),
+INSTANTIATE_TEST_SUITE_P(GroessereSchrift, FensterGroesse,
+                         ::testing::ValuesIn(und(faelle({{1024, 768}, {1920, 1080}}, 12, Rollbalken::keine),
+                                                 faelle({{1093, 580}}, 12, Rollbalken::senkrecht))),
                          testname);
+
+INSTANTIATE_TEST_SUITE_P(Groessen, BeobachtungszeileGroesse, ::testing::ValuesIn(und(MINDESTENS, GEWOEHNLICH)),
+                         testname);
+INSTANTIATE_TEST_SUITE_P(KleineArbeitsflaeche, BeobachtungszeileGroesse, ::testing::ValuesIn(KLEINE_ARBEITSFLAECHE),
+                         testname);
+INSTANTIATE_TEST_SUITE_P(KleineArbeitsflaeche, Bildschirmwechsel,
+                         ::testing::ValuesIn(faelle({{1093, 580}, {1097, 617}}, 0, Rollbalken::senkrecht,
+                                                    {Zustand::maximiert})),
+                         testname);
+INSTANTIATE_TEST_SUITE_P(GroessereSchrift, BeobachtungszeileGroesse,
+                         ::testing::ValuesIn(faelle({{1024, 768}, {1920, 1080}}, 12, Rollbalken::keine)), testname);
 
 } // namespace
 } // namespace tarvok::testfenster
