@@ -24,6 +24,10 @@ Rollrahmen::Rollrahmen(QWidget* fenster, QWidget* inhalt, QSize mindestgroesse)
     : QScrollArea(fenster), fenster_(fenster), mindestgroesse_(mindestgroesse) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    // The keyboard focus goes to the entry field and the buttons, as in a
+    // window without scrolling; Tab brings each into view, the mouse wheel
+    // scrolls wherever the pointer is.
+    setFocusPolicy(Qt::NoFocus);
     setWidget(inhalt);
     // A new text may change what the content needs.
     inhalt->installEventFilter(this);
