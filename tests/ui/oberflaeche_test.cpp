@@ -39,6 +39,7 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,9 @@ std::string rechteck(const QRect& r) {
 }
 
 std::string name(const QWidget* w) {
+    if (w == nullptr) {
+        return "no widget";
+    }
     QString text;
     if (const auto* l = qobject_cast<const QLabel*>(w)) {
         text = l->text();
@@ -224,7 +228,7 @@ std::vector<std::string> verdeckte_texte(QWidget* fenster) {
             fehler.push_back(name(w) + " at " + rechteck(global) + " cannot be brought into view, at " +
                              rechteck(sichtbar));
         } else if (oben != w && !w->isAncestorOf(oben)) {
-            fehler.push_back(name(w) + " is covered by " + (oben != nullptr ? name(oben) : "nothing"));
+            fehler.push_back(name(w) + " is covered by " + name(oben));
         }
     }
     for (std::size_t i = 0; i < teile.size(); ++i) {
@@ -498,6 +502,35 @@ TEST_P(Oeffnen, InnerhalbDerArbeitsflaeche) {
     EXPECT_TRUE(flaeche.contains(fenster_->frameGeometry())) << rechteck(fenster_->frameGeometry());
 }
 
+// With the keyboard alone: the entry field has the focus at the start, and
+// Tab brings each of the entry field and the buttons into view in turn.
+class Tastatur : public FensterGroesse {};
+
+TEST_P(Tastatur, TabBringtJedenKnopfInSicht) {
+    fenster_zeigen();
+    fenster_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster_));
+    auslegen();
+    EXPECT_EQ(QApplication::focusWidget(), eingabe()) << name(QApplication::focusWidget());
+    const QScrollArea* bereich = fenster_->findChild<QScrollArea*>();
+    const QWidget* sichtfeld = bereich != nullptr ? bereich->viewport() : fenster_.data();
+    const QRect sichtbar(sichtfeld->mapToGlobal(QPoint(0, 0)), sichtfeld->size());
+    std::set<std::string> erreicht;
+    for (int i = 0; i < 4; ++i) {
+        QWidget* fokus = QApplication::focusWidget();
+        ASSERT_NE(fokus, nullptr);
+        erreicht.insert(name(fokus));
+        EXPECT_TRUE(sichtbar.contains(QRect(fokus->mapToGlobal(QPoint(0, 0)), fokus->size())))
+            << name(fokus) << " at " << rechteck(QRect(fokus->mapToGlobal(QPoint(0, 0)), fokus->size()))
+            << ", in view " << rechteck(sichtbar);
+        QTest::keyClick(fokus, Qt::Key_Tab);
+        auslegen();
+    }
+    // "Neuen Test starten" is disabled until a test has passed.
+    EXPECT_EQ(erreicht, (std::set<std::string>{name(eingabe()), name(knopf("protokoll_button")),
+                                               name(knopf("beenden_button"))}));
+}
+
 // Counts with the longest addresses there are, each with two more before
 // them ("a, b und weiteren").
 Absender viele_absender() {
@@ -612,6 +645,11 @@ std::vector<Fall> und(std::vector<Fall> a, const std::vector<Fall>& b) {
 
 INSTANTIATE_TEST_SUITE_P(Groessen, Oeffnen,
                          ::testing::ValuesIn(und(und(MINDESTENS, GEWOEHNLICH), KLEINE_ARBEITSFLAECHE)), testname);
+
+INSTANTIATE_TEST_SUITE_P(Groessen, Tastatur,
+                         ::testing::ValuesIn(und(faelle({{1093, 580}}, 0, Rollbalken::senkrecht, {Zustand::maximiert}),
+                                                 faelle({GROESSE}, 0, Rollbalken::keine, {Zustand::normal}))),
+                         testname);
 
 INSTANTIATE_TEST_SUITE_P(Groessen, FensterGroesse, ::testing::ValuesIn(und(MINDESTENS, GEWOEHNLICH)), testname);
 INSTANTIATE_TEST_SUITE_P(KleineArbeitsflaeche, FensterGroesse, ::testing::ValuesIn(KLEINE_ARBEITSFLAECHE), testname);
