@@ -13,6 +13,10 @@
 #   tools/bildschirmfoto.sh [SZENE] [PNG]
 #       default: test, docs/fenster.png; ohne-anmeldung: docs/ohne_anmeldung.png
 #
+# The virtual screen is 900 x 700, the window's size; TARVOK_BILDSCHIRM=WxH
+# gives another, e.g. 1093x580 for a laptop's work area at 125 %, where the
+# window keeps within the screen and its content scrolls.
+#
 # Installs what it needs (Xvfb, xdotool, ImageMagick, the kit's
 # python3-zeroconf) and builds the program as run.sh does, in build/release.
 set -euo pipefail
@@ -41,7 +45,7 @@ programm=$PWD/build/release/src/ui/tarvok-selbsttest
 # A display of our own: its socket in a folder only this mount namespace
 # sees, so no real X server is touched.
 mount -t tmpfs tmpfs /tmp/.X11-unix 2>/dev/null || { mkdir -p /tmp/.X11-unix && mount -t tmpfs tmpfs /tmp/.X11-unix; }
-Xvfb :7 -screen 0 900x700x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+Xvfb :7 -screen 0 "${TARVOK_BILDSCHIRM:-900x700}x24" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
 prozesse+=($!)
 for ((i = 0; i < 100; i++)); do [ -S /tmp/.X11-unix/X7 ] && break; sleep 0.05; done
 [ -S /tmp/.X11-unix/X7 ] || { cat "$tmp/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
