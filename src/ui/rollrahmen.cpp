@@ -50,11 +50,13 @@ bool Rollrahmen::eventFilter(QObject* objekt, QEvent* ereignis) {
 }
 
 QSize Rollrahmen::platz() const {
-    const QMargins rahmen = rahmen_von(fenster_);
-    return fenster_->screen()->availableGeometry().size().shrunkBy(rahmen);
+    return bildschirm_->availableGeometry().size().shrunkBy(rahmen_von(fenster_));
 }
 
 void Rollrahmen::mindestgroesse_anpassen() {
+    if (!bildschirm_) {
+        return;
+    }
     const QSize frei = platz();
     QSize bedarf = widget()->minimumSizeHint();
     // Where the content must scroll, its scroll bar takes room beside it.
@@ -68,12 +70,15 @@ void Rollrahmen::mindestgroesse_anpassen() {
 }
 
 void Rollrahmen::in_arbeitsflaeche_bringen() {
+    if (!bildschirm_) {
+        return;
+    }
     const QSize groesse = fenster_->size().boundedTo(platz());
     if (groesse != fenster_->size()) {
         fenster_->resize(groesse);
     }
     // Where the system placed it, unless that reaches out of the work area.
-    const QRect flaeche = fenster_->screen()->availableGeometry();
+    const QRect flaeche = bildschirm_->availableGeometry();
     const QRect aussen(fenster_->frameGeometry().topLeft(), groesse.grownBy(rahmen_von(fenster_)));
     if (!flaeche.contains(aussen)) {
         fenster_->move(std::max(flaeche.left(), std::min(aussen.left(), flaeche.right() + 1 - aussen.width())),
@@ -81,13 +86,17 @@ void Rollrahmen::in_arbeitsflaeche_bringen() {
     }
 }
 
+// A window may be without a screen for a moment, while the last one it
+// was on goes away; it keeps its minimum until it has one again.
 void Rollrahmen::bildschirm_folgen(QScreen* bildschirm) {
     if (bildschirm != bildschirm_) {
         if (bildschirm_) {
             disconnect(bildschirm_, nullptr, this, nullptr);
         }
         bildschirm_ = bildschirm;
-        connect(bildschirm_, &QScreen::availableGeometryChanged, this, &Rollrahmen::mindestgroesse_anpassen);
+        if (bildschirm_) {
+            connect(bildschirm_, &QScreen::availableGeometryChanged, this, &Rollrahmen::mindestgroesse_anpassen);
+        }
     }
     mindestgroesse_anpassen();
 }

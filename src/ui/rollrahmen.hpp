@@ -40,7 +40,7 @@ private:
 
     QWidget* fenster_;
     QSize mindestgroesse_;
-    QPointer<QScreen> bildschirm_;
+    QPointer<QScreen> bildschirm_; // the one the window is on
     bool gezeigt_ = false;
 };
 
