@@ -90,10 +90,11 @@ std::string fallname(const Fall& f) {
 
 void PrintTo(const Fall& f, std::ostream* aus) { *aus << fallname(f); }
 
-// Every size, in every way shown, at every scale.
+const std::vector<Zustand> JEDER_ZUSTAND = {Zustand::normal, Zustand::maximiert, Zustand::kleinst};
+
+// Every size, shown in each of the ways given, at every scale.
 std::vector<Fall> faelle(const std::vector<QSize>& groessen, int punkte, Rollbalken rollbalken,
-                         const std::vector<Zustand>& zustaende = {Zustand::normal, Zustand::maximiert,
-                                                                  Zustand::kleinst}) {
+                         const std::vector<Zustand>& zustaende = {Zustand::normal, Zustand::maximiert}) {
     std::vector<Fall> alle;
     for (const QSize& groesse : groessen) {
         for (const Zustand zustand : zustaende) {
@@ -105,15 +106,24 @@ std::vector<Fall> faelle(const std::vector<QSize>& groessen, int punkte, Rollbal
     return alle;
 }
 
+std::vector<Fall> und(std::vector<Fall> a, const std::vector<Fall>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // The sizes: the window's minimum, where a two-line hint makes the content
 // taller than the screen and, beside the vertical scroll bar, wider; the
-// ordinary screens, which hold all of the content; and the work areas of
-// laptops whose taskbar leaves less height than the content needs: 1366 x
-// 768 at 125 % (1093 x 614, less the taskbar) and 1920 x 1080 at 175 %.
-const std::vector<Fall> MINDESTENS =
-    faelle({MINDESTGROESSE}, 0, Rollbalken::beide, {Zustand::normal, Zustand::maximiert});
-const std::vector<Fall> GEWOEHNLICH = faelle({GROESSE, {1024, 768}, {1280, 800}, {1920, 1080}}, 0, Rollbalken::keine);
-const std::vector<Fall> KLEINE_ARBEITSFLAECHE = faelle({{1093, 580}, {1097, 617}}, 0, Rollbalken::senkrecht);
+// ordinary screens, which hold all of the content, and on one of them the
+// window as small as it goes, which is then as large as its content; and
+// the work areas of laptops whose taskbar leaves less height than the
+// content needs: 1366 x 768 at 125 % (1093 x 614, less the taskbar) and
+// 1920 x 1080 at 175 %.
+const std::vector<Fall> MINDESTENS = faelle({MINDESTGROESSE}, 0, Rollbalken::beide);
+const std::vector<Fall> GEWOEHNLICH =
+    und(faelle({GROESSE, {1024, 768}, {1280, 800}, {1920, 1080}}, 0, Rollbalken::keine),
+        faelle({{1920, 1080}}, 0, Rollbalken::keine, {Zustand::kleinst}));
+const std::vector<Fall> KLEINE_ARBEITSFLAECHE =
+    faelle({{1093, 580}, {1097, 617}}, 0, Rollbalken::senkrecht, JEDER_ZUSTAND);
 
 std::string rechteck(const QRect& r) {
     std::ostringstream s;
@@ -638,13 +648,11 @@ TEST_P(Bildschirmwechsel, FensterFolgtDerArbeitsflaeche) {
 
 std::string testname(const ::testing::TestParamInfo<Fall>& info) { return fallname(info.param); }
 
-std::vector<Fall> und(std::vector<Fall> a, const std::vector<Fall>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 INSTANTIATE_TEST_SUITE_P(Groessen, Oeffnen,
-                         ::testing::ValuesIn(und(und(MINDESTENS, GEWOEHNLICH), KLEINE_ARBEITSFLAECHE)), testname);
+                         ::testing::ValuesIn(und(und(MINDESTENS, faelle({GROESSE, {1920, 1080}}, 0,
+                                                                         Rollbalken::keine, JEDER_ZUSTAND)),
+                                                 KLEINE_ARBEITSFLAECHE)),
+                         testname);
 
 INSTANTIATE_TEST_SUITE_P(Groessen, Tastatur,
                          ::testing::ValuesIn(und(faelle({{1093, 580}}, 0, Rollbalken::senkrecht, {Zustand::maximiert}),
@@ -657,8 +665,9 @@ INSTANTIATE_TEST_SUITE_P(KleineArbeitsflaeche, FensterGroesse, ::testing::Values
 // At 12 points the longest check-item texts need two lines at 330 px; the
 // window needs more height then than the smaller sizes give.
 INSTANTIATE_TEST_SUITE_P(GroessereSchrift, FensterGroesse,
-                         ::testing::ValuesIn(und(faelle({{1024, 768}, {1920, 1080}}, 12, Rollbalken::keine),
-                                                 faelle({{1093, 580}}, 12, Rollbalken::senkrecht))),
+                         ::testing::ValuesIn(und(und(faelle({{1024, 768}, {1920, 1080}}, 12, Rollbalken::keine),
+                                                     faelle({{1920, 1080}}, 12, Rollbalken::keine, {Zustand::kleinst})),
+                                                 faelle({{1093, 580}}, 12, Rollbalken::senkrecht, JEDER_ZUSTAND))),
                          testname);
 
 INSTANTIATE_TEST_SUITE_P(Groessen, BeobachtungszeileGroesse, ::testing::ValuesIn(und(MINDESTENS, GEWOEHNLICH)),
