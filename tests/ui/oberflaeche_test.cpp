@@ -524,7 +524,8 @@ TEST_P(Tastatur, TabBringtJedenKnopfInSicht) {
     EXPECT_EQ(QApplication::focusWidget(), eingabe()) << name(QApplication::focusWidget());
     const QScrollArea* bereich = fenster_->findChild<QScrollArea*>();
     const QWidget* sichtfeld = bereich != nullptr ? bereich->viewport() : fenster_.data();
-    const QRect sichtbar(sichtfeld->mapToGlobal(QPoint(0, 0)), sichtfeld->size());
+    const QRect sichtbar =
+        QRect(sichtfeld->mapToGlobal(QPoint(0, 0)), sichtfeld->size()) & fenster_->screen()->availableGeometry();
     std::set<std::string> erreicht;
     for (int i = 0; i < 4; ++i) {
         QWidget* fokus = QApplication::focusWidget();
