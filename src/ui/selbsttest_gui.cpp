@@ -37,7 +37,8 @@ TARVOKSelbsttestGUI::TARVOKSelbsttestGUI(QWidget* root_, std::filesystem::path p
     : root(root_), protokoll_ordner_(std::move(protokoll_ordner)), uhr_(std::move(uhr)) {
     root->setWindowTitle(text(PROGRAMMNAME) + ' ' + text(PROGRAMMVERSION));
     // The minimum size follows what the content needs and what the screen
-    // has room for (Rollrahmen).
+    // has room for, and this size is brought within the screen's work area
+    // when the window first appears (Rollrahmen).
     root->resize(900, 700);
 
     server = server_fabrik(ereignis_queue);
