@@ -25,7 +25,7 @@ class BeendenAnbindungTest : public FensterTest, public ::testing::WithParamInte
 TEST_P(BeendenAnbindungTest, SignalStopptDenServerUndSchliesstDasFenster) {
     const BeendenAnbindung anbindung(*gui_);
     ASSERT_EQ(::raise(GetParam()), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, WARTEGRENZE_MS));
     EXPECT_EQ(beobachtung_->stopps, 1);
 }
 
@@ -45,7 +45,7 @@ TEST_P(BeendenAnbindungTest, SignalWaehrendEinerBoxBeendetAuchDieBox) {
     ausloeser.start();
     senden({.art = ereignisart::SERVER_FEHLER, .fehler = "kaputt"});
     senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, WARTEGRENZE_MS));
     EXPECT_TRUE(box_offen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(beobachtung_->stopps, 1);
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Signale, BeendenAnbindungTest, ::testing::Values(SIGINT
 TEST_F(FensterTest, SignalNachDemBeendenAendertNichtsMehr) {
     const BeendenAnbindung anbindung(*gui_);
     QTest::mouseClick(knopf("beenden_button"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, WARTEGRENZE_MS));
     ASSERT_EQ(::raise(SIGTERM), 0);
     QTest::qWait(100);
     EXPECT_EQ(beobachtung_->stopps, 1);
@@ -81,7 +81,7 @@ TEST_P(SitzungsendeTest, BeendetDasProgrammNurWennDieSitzungWirklichEndet) {
     const BeendenAnbindung anbindung(*gui_);
     ASSERT_TRUE(::PostThreadMessageW(::GetCurrentThreadId(), WM_ENDSESSION, GetParam().beendet, ENDSESSION_LOGOFF));
     if (GetParam().fenster_zu) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, WARTEGRENZE_MS));
         EXPECT_EQ(beobachtung_->stopps, 1);
     } else {
         QTest::qWait(300);

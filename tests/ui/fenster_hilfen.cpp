@@ -76,7 +76,7 @@ void FensterTest::abwarten() {
     const std::string marke = "marke-" + std::to_string(++marken_);
     senden({.art = ereignisart::SERVER_BEREIT, .ip = marke, .tcp_port = 1, .udp_port = 2});
     ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_ && labeltext("serverdetails_label").contains(q(marke.c_str())); },
-                                10000));
+                                WARTEGRENZE_MS));
 }
 
 QString FensterTest::beobachtungen_um(double uhrzeit) {

@@ -28,6 +28,10 @@ inline void PrintTo(const QString& text, std::ostream* aus) { *aus << '"' << tex
 
 namespace tarvok::testfenster {
 
+// How long a test waits for what the window must do soon. Only a failure
+// waits this long; under wine on a busy machine a box can take seconds.
+inline constexpr int WARTEGRENZE_MS = 30000;
+
 // What the window did to its server; outlives the server.
 struct ServerBeobachtung {
     std::atomic<int> starts{0};

@@ -80,13 +80,14 @@ TEST_F(FensterTest, ZeigtVorDemServerstartDieAnfangstexte) {
     }
     EXPECT_FALSE(knopf("neuer_test_button")->isEnabled());
     EXPECT_TRUE(knopf("protokoll_button")->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return beobachtung_->starts == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return beobachtung_->starts == 1; }, WARTEGRENZE_MS));
     // The pump runs, and with no server event the status line stays.
     QTest::qWait(250);
     EXPECT_EQ(labeltext("serverstatus_label"), q("Testserver wird gestartet ..."));
 
     senden(BEREIT);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverstatus_label") == q("Testserver ist bereit."); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return labeltext("serverstatus_label") == q("Testserver ist bereit."); }, WARTEGRENZE_MS));
     EXPECT_EQ(labeltext("serverdetails_label"), q(DETAILS));
     EXPECT_EQ(labeltext("hinweis_label"), q(WARTEHINWEIS));
 }
@@ -127,15 +128,15 @@ TEST_F(FensterTest, BeobachtungszeileStehtKleinUnterDenServerdetailsUndWartetAuf
 
     senden(anfragen(1));
     senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("mac_label") == q("AA:BB:CC:DD:EE:01"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("mac_label") == q("AA:BB:CC:DD:EE:01"); }, WARTEGRENZE_MS));
     EXPECT_FALSE(zeile->isVisibleTo(fenster_));
     EXPECT_EQ(zeile->text(), QString());
 
     senden(BEREIT);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverdetails_label") == q(DETAILS); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverdetails_label") == q(DETAILS); }, WARTEGRENZE_MS));
     EXPECT_EQ(zeile->text(), q("Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 10.77.0.2), 0 Verbindungen."));
     EXPECT_TRUE(zeile->isVisibleTo(fenster_));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return zeile->height() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zeile->height() > 0; }, WARTEGRENZE_MS));
     EXPECT_GT(zeile->mapTo(fenster_, QPoint(0, 0)).y(), label("serverdetails_label")->mapTo(fenster_, QPoint(0, 0)).y());
 }
 
@@ -184,12 +185,13 @@ TEST_F(FensterTest, BeobachtungszeileFolgtDerZeitAuchOhneEreignis) {
     EXPECT_EQ(beobachtungen_um(1000.0), q(NICHTS_GESEHEN));
     EXPECT_EQ(beobachtungen_um(1019.95), q(NICHTS_GESEHEN));
     uhr_ = 1020.0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return labeltext("beobachtungen_label") == q(NICHTS_ANGEKOMMEN); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return labeltext("beobachtungen_label") == q(NICHTS_ANGEKOMMEN); }, WARTEGRENZE_MS));
 
     senden(anfragen(1));
     EXPECT_EQ(beobachtungen_um(1020.5), q(NICHTS_ANGEKOMMEN));
     uhr_ = 1021.0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return labeltext("beobachtungen_label") == anfragen_zeile(1); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labeltext("beobachtungen_label") == anfragen_zeile(1); }, WARTEGRENZE_MS));
 }
 
 // A start failure has its box; the line only counts.
@@ -240,7 +242,7 @@ TEST_F(FensterTest, BearbeitetMehrereEreignisseInEinemLaufDerReiheNach) {
     t.funktionen = {0};
     senden({.art = ereignisart::TEST_AKTUALISIERT, .test = t});
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("mac_label") == q("AA:BB:CC:DD:EE:01"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("mac_label") == q("AA:BB:CC:DD:EE:01"); }, WARTEGRENZE_MS));
     EXPECT_EQ(labeltext("ip_label"), q("10.77.0.2"));
     EXPECT_EQ(marke("stop"), q("✓"));
     EXPECT_EQ(marke("f0"), q("✓"));
@@ -285,7 +287,7 @@ TEST_F(FensterTest, EineBoxHaeltDiePumpeAnUndDanachGehtEsDerReiheNachWeiter) {
     senden(UDP_FEHLER);
     senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("hinweis_label") == q(WEITERES_GERAET); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("hinweis_label") == q(WEITERES_GERAET); }, WARTEGRENZE_MS));
     ASSERT_EQ(waechter.boxen.size(), 1U);
     EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Critical);
     EXPECT_EQ(waechter.boxen[0].titel, q("Serverfehler"));
@@ -306,8 +308,13 @@ TEST_P(Startmeldungen, DerFehlerBleibtSichtbarInBeidenReihenfolgen) {
     senden(fehler_zuerst ? UDP_FEHLER : BEREIT);
     senden(fehler_zuerst ? BEREIT : UDP_FEHLER);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !waechter.boxen.empty() && labeltext("serverdetails_label") == q(DETAILS); }, 5000));
-    QTest::qWait(250);
+        [&] {
+            return !waechter.boxen.empty() && labeltext("serverdetails_label") == q(DETAILS) &&
+                   labeltext("serverstatus_label") == q(FEHLERSTATUS);
+        },
+        WARTEGRENZE_MS))
+        << labeltext("serverstatus_label").toStdString();
+    QTest::qWait(250); // time for a second box, which must not come
     EXPECT_EQ(labeltext("serverstatus_label"), q(FEHLERSTATUS));
     EXPECT_EQ(labeltext("hinweis_label"), q(WARTEHINWEIS));
     EXPECT_EQ(waechter.boxen.size(), 1U);
@@ -322,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Fenster, Startmeldungen, ::testing::Bool(), [](const au
 TEST_F(FensterTest, BereitNachDemTeststartLaesstDenNaechstenSchrittStehen) {
     senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
     senden(BEREIT);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverdetails_label") == q(DETAILS); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("serverdetails_label") == q(DETAILS); }, WARTEGRENZE_MS));
     EXPECT_EQ(labeltext("serverstatus_label"), q("Testserver ist bereit."));
     EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt STOP betätigen."));
 }
@@ -364,7 +371,7 @@ TEST_P(NeueServeradresse, AendertNurDieVerbindungszeile) {
             return labeltext("serverdetails_label") ==
                    q("PC-IP: 10.79.0.7   |   WiThrottle-Port: 12090   |   UDP-Port: 51289");
         },
-        5000));
+        WARTEGRENZE_MS));
     EXPECT_EQ(alles(), vorher);
 }
 
@@ -380,11 +387,11 @@ TEST(SchreibmarkenRuhe, RuhtOhneEingabeUndBlinktMitDerNaechsten) {
     ASSERT_GT(blinkzeit, 0);
     {
         SchreibmarkenRuhe ruhe(std::chrono::milliseconds(50));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return hinweise->cursorFlashTime() == 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hinweise->cursorFlashTime() == 0; }, WARTEGRENZE_MS));
         QLineEdit feld;
         QTest::keyClick(&feld, Qt::Key_A);
         EXPECT_EQ(hinweise->cursorFlashTime(), blinkzeit);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return hinweise->cursorFlashTime() == 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hinweise->cursorFlashTime() == 0; }, WARTEGRENZE_MS));
     }
     EXPECT_EQ(hinweise->cursorFlashTime(), blinkzeit);
 }
@@ -604,7 +611,8 @@ TEST_F(FensterTest, NeuerTestVerwirftDenTestBeimServerUndSetztAllesZurueck) {
 
     QTest::mouseClick(knopf("neuer_test_button"), Qt::LeftButton);
     EXPECT_FALSE(server_->aktiver_test_kopie().has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return labeltext("mac_label") == q("Noch kein TARVOK erkannt"); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return labeltext("mac_label") == q("Noch kein TARVOK erkannt"); }, WARTEGRENZE_MS));
     EXPECT_EQ(labeltext("ip_label"), q("-"));
     EXPECT_EQ(eingabe()->text(), QString());
     for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
@@ -627,7 +635,7 @@ TEST_F(FensterTest, NeuerTestVerwirftDenTestBeimServerUndSetztAllesZurueck) {
 TEST_F(FensterTest, ProtokollordnerZeigtDenPfad) {
     BoxWaechter waechter;
     QTest::mouseClick(knopf("protokoll_button"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.boxen.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.boxen.size() == 1; }, WARTEGRENZE_MS));
     EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Information);
     EXPECT_EQ(waechter.boxen[0].titel, q("Protokollordner"));
     EXPECT_EQ(waechter.boxen[0].text, QString::fromStdString(ordner_.string()));
@@ -638,7 +646,7 @@ TEST_F(FensterTest, ProtokollordnerMeldetDenFehlendenOrdner) {
     BoxWaechter waechter;
     std::filesystem::remove_all(ordner_);
     QTest::mouseClick(knopf("protokoll_button"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.boxen.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.boxen.size() == 1; }, WARTEGRENZE_MS));
     EXPECT_EQ(waechter.boxen[0].art, QMessageBox::Critical);
     EXPECT_EQ(waechter.boxen[0].titel, q("Fehler"));
     EXPECT_TRUE(waechter.boxen[0].text.startsWith(q("Der Protokollordner konnte nicht geöffnet werden:\n\n") +
@@ -659,7 +667,7 @@ TEST_P(Beendewege, SchliessenUndBeendenKnopfBeendenGleich) {
         QTest::mouseClick(knopf("beenden_button"), Qt::LeftButton);
     }
     EXPECT_EQ(beobachtung_->stopps, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_.isNull(); }, WARTEGRENZE_MS));
     // Nothing is handled any more after the stop.
     senden({.art = ereignisart::SERVER_BEREIT});
     QTest::qWait(250);

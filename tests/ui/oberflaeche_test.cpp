@@ -425,7 +425,7 @@ protected:
             break;
         }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fenster_));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == groesse; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == groesse; }, WARTEGRENZE_MS))
             << fenster_->width() << "x" << fenster_->height();
         ASSERT_EQ(fenster_->isMaximized(), fall.zustand == Zustand::maximiert);
         ASSERT_DOUBLE_EQ(fenster_->devicePixelRatioF(), fall.skala);
@@ -499,14 +499,14 @@ TEST_P(Oeffnen, InnerhalbDerArbeitsflaeche) {
         break;
     case Zustand::maximiert:
         fenster_->showMaximized();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == flaeche.size(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == flaeche.size(); }, WARTEGRENZE_MS));
         fenster_->showNormal();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == groesse; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == groesse; }, WARTEGRENZE_MS))
             << fenster_->width() << "x" << fenster_->height();
         break;
     case Zustand::kleinst:
         fenster_->resize(1, 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == fenster_->minimumSize(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster_->size() == fenster_->minimumSize(); }, WARTEGRENZE_MS));
         break;
     }
     EXPECT_TRUE(flaeche.contains(fenster_->frameGeometry())) << rechteck(fenster_->frameGeometry());
@@ -620,7 +620,7 @@ protected:
             [&] {
                 return fenster_->screen() == bildschirm && fenster_->size() == bildschirm->availableGeometry().size();
             },
-            5000))
+            WARTEGRENZE_MS))
             << fenster_->screen()->name().toStdString() << " " << fenster_->width() << "x" << fenster_->height();
         auslegen();
     }

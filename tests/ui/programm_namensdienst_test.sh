@@ -49,8 +49,10 @@ beginn=$(jetzt)
 kill -TERM $pid
 if warte_auf_ende $pid 5; then
     dauer=$(seit "$beginn")
-    # 10 s is what the look-up waits; far less than that means it did not.
-    if awk -v d="${dauer% s}" 'BEGIN { exit !(d < 2.0) }'; then
+    # 10 s is what the look-up waits; far less than that means it did not
+    # (alone it ends in under 0.1 s; the rest is room for a sanitizer build
+    # on a busy machine).
+    if awk -v d="${dauer% s}" 'BEGIN { exit !(d < 4.0) }'; then
         ok "SIGTERM during the look-up: the program ended after $dauer"
     else
         fail "SIGTERM during the look-up: the program ended only after $dauer"

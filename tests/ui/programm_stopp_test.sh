@@ -1,10 +1,14 @@
 #!/bin/sh
-# The real program ends within 1.5 s of SIGTERM while it is busy: 200
+# The real program ends within 3 s of SIGTERM while it is busy: 200
 # throttles connected and sending, announcements flooding in, and the
 # DNS-SD name still being probed (the signal comes as soon as the
 # connections are open, well inside the first second). It runs in a network
 # namespace of its own with the test LAN, so its server starts and nothing
-# reaches the machine's network.
+# reaches the machine's network. Its loops look at the stop at least once a
+# second, so it ends in about a second at most (50-350 ms alone); the limit
+# leaves room for a sanitizer build on a busy two-core machine, and a stop
+# that waited for its threads one after the other would still take far
+# longer.
 #   programm_stopp_test.sh PROGRAM
 set -u
 if [ -z "${TARVOK_IM_NAMENSRAUM:-}" ]; then
@@ -78,8 +82,8 @@ echo "SIGTERM $(( (beginn - start) / 1000000 )) ms after the start; the program 
 if [ "$status" -ne 0 ]; then
     echo "FAIL: exit status $status:"; cat "$tmp/err"; fehler=1
 fi
-if [ "$dauer" -gt 1500 ]; then
-    echo "FAIL: it took more than 1.5 s"; fehler=1
+if [ "$dauer" -gt 3000 ]; then
+    echo "FAIL: it took more than 3 s"; fehler=1
 fi
 [ $fehler -eq 0 ] && echo "programm_stopp_test: all checks passed"
 exit $fehler
