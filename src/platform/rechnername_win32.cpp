@@ -1,5 +1,6 @@
 #include "platform/rechnername.hpp"
 
+#include "platform/adressinfo.hpp"
 #include "platform/netz_fehler.hpp"
 #include "platform/os_socket.hpp"
 #include "platform/windows_text.hpp"
@@ -33,15 +34,7 @@ std::vector<std::string> ipv4_adressen_von(const std::string& name) {
         throw NetzFehler(fehler, os::namensfehler_text(fehler));
     }
     const std::unique_ptr<ADDRINFOW, decltype(&::FreeAddrInfoW)> halter(liste, &::FreeAddrInfoW);
-    std::vector<std::string> adressen;
-    for (const ADDRINFOW* a = liste; a != nullptr; a = a->ai_next) {
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
-        if (::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text) != nullptr) {
-            adressen.emplace_back(text);
-        }
-    }
-    return adressen;
+    return ipv4_texte(liste);
 }
 
 } // namespace tarvok
