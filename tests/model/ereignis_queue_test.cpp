@@ -12,7 +12,8 @@ namespace {
 // One row: what producers put and the window takes, one letter each, and
 // the kinds the window gets, in order.
 //   E test_erfolgreich   A test_aktualisiert   G test_gestartet
-//   Z test_zurueckgesetzt   W weiteres_geraet   F server_fehler
+//   Z test_zurueckgesetzt   U test_umgezogen   W weiteres_geraet
+//   F server_fehler
 //   B beobachtungen, the n-th one put taken as "Bn"
 //   . the window takes one event (nothing if the queue is empty)
 // Whatever is left at the end is taken too.
@@ -31,6 +32,7 @@ Ereignis ereignis_zu(char c, int& beobachtungen) {
     case 'A': return {.art = ereignisart::TEST_AKTUALISIERT, .test = TARVOKTest{}};
     case 'G': return {.art = ereignisart::TEST_GESTARTET, .test = TARVOKTest{}};
     case 'Z': return {.art = ereignisart::TEST_ZURUECKGESETZT};
+    case 'U': return {.art = ereignisart::TEST_UMGEZOGEN, .test = TARVOKTest{}};
     case 'W': return {.art = ereignisart::WEITERES_GERAET};
     default: return {.art = ereignisart::SERVER_FEHLER, .fehler = "x"};
     }
@@ -64,6 +66,7 @@ const std::string E = ereignisart::TEST_ERFOLGREICH;
 const std::string A = ereignisart::TEST_AKTUALISIERT;
 const std::string G = ereignisart::TEST_GESTARTET;
 const std::string Z = ereignisart::TEST_ZURUECKGESETZT;
+const std::string U = ereignisart::TEST_UMGEZOGEN;
 const std::string W = ereignisart::WEITERES_GERAET;
 const std::string F = ereignisart::SERVER_FEHLER;
 
@@ -76,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"hinweise_dazwischen_bleiben_in_der_reihe", "EWEFWEF", {E, W, F, W, F}},
         Fall{"nach_dem_zuruecksetzen_zaehlt_der_neue_test", "EZGAEE", {E, Z, G, A, E}},
         Fall{"ein_test_dahinter_beendet_das_zusammenfassen", "EAE", {E, A, E}},
+        // The protocol row carries the test's address: a success after the
+        // move is not the one from before it.
+        Fall{"nach_dem_umzug_ein_eigener_erfolg", "EUE", {E, U, E}},
         Fall{"genommen_hinter_anderen_ereignissen", "WE.EE", {W, E}},
         Fall{"andere_arten_werden_nie_zusammengefasst", "FFAAGG", {F, F, A, A, G, G}},
         Fall{"weitere_geraete_hintereinander_einmal", "WWWWAWW", {W, A, W}},
