@@ -31,30 +31,33 @@ public:
     // The first event comes a second after construction at the earliest.
     Beobachter(EreignisQueue& queue, Uhr uhr);
 
-    void datagramm(const std::string& absender, Anmeldung::Art art);
-    void verbindung(const std::string& absender);
-    void begruessung();
-    void uebernahme();
+    // None of the calls throws: they run on the loops and connections,
+    // which must go on serving when memory runs short; then a count or a
+    // report is lost instead.
+    void datagramm(const std::string& absender, Anmeldung::Art art) noexcept;
+    void verbindung(const std::string& absender) noexcept;
+    void begruessung() noexcept;
+    void uebernahme() noexcept;
     // Counted a received chunk at a time: one lock per chunk, not per line.
-    void fremde_aktionen(const std::string& absender, std::uint64_t anzahl);
+    void fremde_aktionen(const std::string& absender, std::uint64_t anzahl) noexcept;
 
-    void dnssd_anfrage(const std::string& absender) override;
-    void dnssd_antwort() override;
-    void schnittstellen_gewaehlt(const std::vector<std::string>& adressen) override;
-    void dienstname_gewaehlt(const std::string& label) override;
+    void dnssd_anfrage(const std::string& absender) noexcept override;
+    void dnssd_antwort() noexcept override;
+    void schnittstellen_gewaehlt(const std::vector<std::string>& adressen) noexcept override;
+    void dienstname_gewaehlt(const std::string& label) noexcept override;
 
     // A new test was bound, or the active one discarded: the counts since
     // the test began start from nothing.
-    void neuer_testabschnitt();
+    void neuer_testabschnitt() noexcept;
 
     // Posts the counts if they changed since the last event and that was
-    // at least MELDEABSTAND ago.
-    void melden_wenn_faellig();
+    // at least MELDEABSTAND ago. A report that fails comes with a later call.
+    void melden_wenn_faellig() noexcept;
 
 private:
     // Applies in_zaehlung to both stretches of time, under the lock.
     template <class Zaehlen>
-    void zaehlen(Zaehlen&& in_zaehlung);
+    void zaehlen(Zaehlen&& in_zaehlung) noexcept;
 
     EreignisQueue& queue_;
     Uhr uhr_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,14 @@ class BeobachterTest : public testing::Test {
 protected:
     EreignisQueue queue;
     double jetzt = 100.0;
-    Beobachter beobachter{queue, [this] { return jetzt; }};
+    // Stands for the memory running out inside a report.
+    bool uhr_versagt = false;
+    Beobachter beobachter{queue, [this] {
+        if (uhr_versagt) {
+            throw std::bad_alloc();
+        }
+        return jetzt;
+    }};
 
     // The reports in the queue now.
     std::vector<Beobachtungen> meldungen() {
@@ -69,6 +77,21 @@ TEST_F(BeobachterTest, DieErsteMeldungKommtEineSekundeNachDemAnfang) {
     jetzt = 101.0;
     beobachter.melden_wenn_faellig();
     EXPECT_EQ(meldungen().size(), 1u);
+}
+
+// The accept loop and the announcement listener report between their
+// waits: a report that fails must neither end the loop nor lose the change.
+TEST_F(BeobachterTest, EineMisslungeneMeldungKommtMitDerNaechsten) {
+    beobachter.verbindung("10.77.0.2");
+    jetzt = 101.0;
+    uhr_versagt = true;
+    EXPECT_NO_THROW(beobachter.melden_wenn_faellig());
+    EXPECT_TRUE(meldungen().empty());
+    uhr_versagt = false;
+    beobachter.melden_wenn_faellig();
+    const auto m = meldungen();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].seit_start.verbindungen, 1u);
 }
 
 TEST_F(BeobachterTest, ZaehltJedeArtSeitDemStartUndSeitTestbeginn) {
