@@ -92,8 +92,9 @@ public:
     // The server's address after the computer's interfaces changed (the
     // responder's callback): adresse_nachfuehren.cpp. When pc_ip is no
     // longer one of their addresses, another is chosen, and the window is
-    // told once it knows the server is ready. Returns pc_ip.
-    std::uint32_t adresse_nachfuehren(const std::vector<Ipv4Schnittstelle>& schnittstellen);
+    // told once it knows the server is ready. Returns pc_ip. Never throws,
+    // as the responder requires: out of memory, the address stays.
+    std::uint32_t adresse_nachfuehren(const std::vector<Ipv4Schnittstelle>& schnittstellen) noexcept;
 
 protected:
     // The counts since the test began start again: selbsttest_server.cpp.
@@ -139,6 +140,9 @@ private:
     std::mutex adress_sperre; // guards pc_ip, bereit_gemeldet
     std::optional<std::string> pc_ip;
     bool bereit_gemeldet = false;
+    // pc_ip as the responder takes it, once pc_ip is set; with adress_sperre
+    // held. In adresse_nachfuehren.cpp.
+    std::uint32_t pc_ip_als_zahl() const;
 
     std::mutex client_sperre; // guards client_sockets
     std::vector<std::shared_ptr<Socket>> client_sockets;
