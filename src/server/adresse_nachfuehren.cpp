@@ -15,7 +15,7 @@ std::uint32_t TARVOKSelbsttestServer::adresse_nachfuehren(const std::vector<Ipv4
         for (const Ipv4Schnittstelle& s : schnittstellen) {
             adressen.push_back(ipv4_als_text(s.adresse));
         }
-        if (auto neu = adresse_neu_waehlen(optionen.server_ip, *pc_ip, adressen)) {
+        if (auto neu = adresse_neu_waehlen(optionen.server_ip, *pc_ip, start_ip, adressen)) {
             // Told first, taken then: if the event cannot be posted, the
             // service and the window both stay at the old address.
             if (bereit_gemeldet) {

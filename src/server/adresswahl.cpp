@@ -133,10 +133,17 @@ std::string server_ip_ermitteln(std::string_view einstellung, const Namensaufloe
 }
 
 std::optional<std::string> adresse_neu_waehlen(std::string_view einstellung, const std::string& bisher,
+                                               const std::string& vom_start,
                                                const std::vector<std::string>& adressen) {
+    if (!leerraum_abschneiden(einstellung).empty()) {
+        return std::nullopt;
+    }
     const std::vector<std::string> verwendbar = adressen_bereinigen(adressen);
-    if (!leerraum_abschneiden(einstellung).empty() || verwendbar.empty() ||
-        std::ranges::find(verwendbar, bisher) != verwendbar.end()) {
+    const auto da = [&](const std::string& ip) { return std::ranges::find(verwendbar, ip) != verwendbar.end(); };
+    if (da(vom_start)) {
+        return vom_start == bisher ? std::nullopt : std::optional(vom_start);
+    }
+    if (verwendbar.empty() || da(bisher)) {
         return std::nullopt;
     }
     return adresse_waehlen(verwendbar);

@@ -35,10 +35,14 @@ std::string server_ip_ermitteln(std::string_view einstellung, const Namensaufloe
 
 // After the computer's addresses changed, with the addresses it has now:
 // the address to use from then on, if not bisher. A configured address
-// (einstellung not blank) stays, and so does bisher while it is one of
-// adressen, or when adressen holds no usable one (it may come back);
-// otherwise the choice of adresse_waehlen among adressen.
+// (einstellung not blank) stays. The address chosen at the start (vom_start)
+// is taken again whenever it is one of adressen: while the WLAN reconnects
+// the server may have moved to a virtual adapter, whose address would
+// otherwise stay for good. Else bisher stays while it is one of adressen,
+// or when adressen holds no usable one (it may come back); otherwise the
+// choice of adresse_waehlen among adressen.
 std::optional<std::string> adresse_neu_waehlen(std::string_view einstellung, const std::string& bisher,
+                                               const std::string& vom_start,
                                                const std::vector<std::string>& adressen);
 
 // The classic inet_aton notation: one to four parts separated by dots, each

@@ -91,8 +91,9 @@ public:
 
     // The server's address after the computer's interfaces changed (the
     // responder's callback): adresse_nachfuehren.cpp. When pc_ip is no
-    // longer one of their addresses, another is chosen, and the window is
-    // told once it knows the server is ready. Returns pc_ip. Never throws,
+    // longer one of their addresses, another is chosen, and pc_ip returns to
+    // the start's address when that comes back; the window is told of each
+    // change once it knows the server is ready. Returns pc_ip. Never throws,
     // as the responder requires: out of memory, the address stays.
     std::uint32_t adresse_nachfuehren(const std::vector<Ipv4Schnittstelle>& schnittstellen) noexcept;
 
@@ -137,8 +138,11 @@ private:
     // Written by the start thread and by adresse_nachfuehren; server_bereit
     // is posted under the lock, so no older address can overwrite a newer
     // one in the window. Taken inside zeroconf_sperre, never around it.
-    std::mutex adress_sperre; // guards pc_ip, bereit_gemeldet
+    std::mutex adress_sperre; // guards pc_ip, start_ip, bereit_gemeldet
     std::optional<std::string> pc_ip;
+    // The start's choice, by the host-name look-up and the default route:
+    // pc_ip returns to it whenever the computer has it again.
+    std::string start_ip;
     bool bereit_gemeldet = false;
     // pc_ip as the responder takes it, once pc_ip is set; with adress_sperre
     // held. In adresse_nachfuehren.cpp.

@@ -19,6 +19,7 @@ void TARVOKSelbsttestServer::starten() {
         }
         {
             const std::lock_guard lock(adress_sperre);
+            start_ip = gewaehlt;
             pc_ip = std::move(gewaehlt);
         }
         tcp_server_starten();

@@ -86,26 +86,37 @@ TEST(ServerIpErmitteln, UngueltigeEintragungNenntDenGetrimmtenWert) {
 
 // After the computer's addresses changed: which address the server moves
 // to, if any.
-TEST(AdresseNeuWaehlen, NurWennDieBisherigeFehlt) {
+TEST(AdresseNeuWaehlen, NurWennDieBisherigeFehltOderDieDesStartsWiederkommt) {
     struct Fall {
         const char* fall;
         const char* einstellung;
         const char* bisher;
+        const char* vom_start;
         Liste jetzt;
         std::optional<std::string> neu;
     };
     const std::vector<Fall> faelle = {
-        {"bisherige noch da", "", "10.78.0.1", {"192.168.1.5", "10.78.0.1"}, std::nullopt},
-        {"bisherige noch da, neben einer besseren", "", "192.168.1.5", {"10.0.0.2", "192.168.1.5"}, std::nullopt},
-        {"anderes netz", "", "10.78.0.1", {"10.79.0.1"}, "10.79.0.1"},
-        {"neue adresse: dieselben regeln", "", "10.78.0.1", {"203.0.113.5", "192.168.1.20", "192.168.1.3"},
-         "192.168.1.20"},
-        {"nur loopback und link-local", "", "10.78.0.1", {"127.0.0.1", "169.254.4.4"}, std::nullopt},
-        {"gar keine", "", "10.78.0.1", {}, std::nullopt},
-        {"eingetragene bleibt", " 10.1 ", "10.1", {"10.79.0.1"}, std::nullopt},
+        {"bisherige noch da", "", "10.78.0.1", "10.78.0.1", {"192.168.1.5", "10.78.0.1"}, std::nullopt},
+        {"bisherige noch da, neben einer besseren", "", "192.168.1.5", "192.168.1.5", {"10.0.0.2", "192.168.1.5"},
+         std::nullopt},
+        {"anderes netz", "", "10.78.0.1", "10.78.0.1", {"10.79.0.1"}, "10.79.0.1"},
+        {"neue adresse: dieselben regeln", "", "10.78.0.1", "10.78.0.1",
+         {"203.0.113.5", "192.168.1.20", "192.168.1.3"}, "192.168.1.20"},
+        {"nur loopback und link-local", "", "10.78.0.1", "10.78.0.1", {"127.0.0.1", "169.254.4.4"}, std::nullopt},
+        {"gar keine", "", "10.78.0.1", "10.78.0.1", {}, std::nullopt},
+        {"eingetragene bleibt", " 10.1 ", "10.1", "10.1", {"10.79.0.1"}, std::nullopt},
+        // The WLAN reconnects beside docker0: the server waits there, and
+        // goes back once the WLAN has its address again.
+        {"wlan weg: zum virtuellen adapter", "", "192.168.1.5", "192.168.1.5", {"172.17.0.1"}, "172.17.0.1"},
+        {"die adresse des starts kommt wieder", "", "172.17.0.1", "192.168.1.5", {"172.17.0.1", "192.168.1.5"},
+         "192.168.1.5"},
+        {"die des starts fehlt noch: bisherige bleibt", "", "172.17.0.1", "192.168.1.5", {"172.17.0.1", "10.0.0.9"},
+         std::nullopt},
+        {"die des starts fehlt, bisherige auch", "", "172.17.0.1", "192.168.1.5", {"10.0.0.9"}, "10.0.0.9"},
+        {"die des starts allein wieder", "", "10.0.0.9", "192.168.1.5", {"192.168.1.5"}, "192.168.1.5"},
     };
     for (const auto& f : faelle) {
-        EXPECT_EQ(adresse_neu_waehlen(f.einstellung, f.bisher, f.jetzt), f.neu) << f.fall;
+        EXPECT_EQ(adresse_neu_waehlen(f.einstellung, f.bisher, f.vom_start, f.jetzt), f.neu) << f.fall;
     }
 }
 

@@ -112,6 +112,35 @@ TEST(ServerStart, StopNachFehlgeschlagenemStartBlockiertNicht) {
     EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::SERVER_FEHLER});
 }
 
+// The responder hands the server the interfaces after each change. Beside
+// the WLAN a virtual adapter (docker0, a VPN): while the WLAN reconnects
+// the server moves there, and back to the start's address once the WLAN
+// has it again; the window hears of both moves.
+TEST(ServerAdresse, KehrtZurAdresseDesStartsZurueck) {
+    EreignisQueue queue;
+    TARVOKSelbsttestServer server(
+        queue, {.namensadressen = [] { return std::vector<std::string>{testnetz::PC_IP}; }});
+    server.starten();
+    const auto bereit = alle_ereignisse(queue);
+    ASSERT_EQ(arten(bereit), std::vector<std::string>{ereignisart::SERVER_BEREIT});
+    ASSERT_EQ(bereit[0].ip, testnetz::PC_IP);
+
+    const std::uint32_t wlan = ipv4_klassisch_lesen(testnetz::PC_IP).value();
+    const std::uint32_t docker = ipv4_klassisch_lesen("172.17.0.1").value();
+    const Ipv4Schnittstelle wlan0{.name = "wlan0", .index = 3, .adresse = wlan, .netzmaske = 0xFFFFFF00};
+    const Ipv4Schnittstelle docker0{.name = "docker0", .index = 4, .adresse = docker, .netzmaske = 0xFFFF0000};
+
+    EXPECT_EQ(server.adresse_nachfuehren({docker0}), docker);
+    EXPECT_EQ(server.adresse_nachfuehren({docker0, wlan0}), wlan);
+    EXPECT_EQ(server.adresse_nachfuehren({wlan0, docker0}), wlan);
+    const auto e = alle_ereignisse(queue);
+    ASSERT_EQ(arten(e), std::vector<std::string>(2, ereignisart::SERVER_ADRESSE_GEAENDERT));
+    EXPECT_EQ(e[0].ip, "172.17.0.1");
+    EXPECT_EQ(e[1].ip, testnetz::PC_IP);
+    EXPECT_EQ(e[1].tcp_port, WITHROTTLE_PORT);
+    EXPECT_EQ(e[1].udp_port, UDP_PORT);
+}
+
 // Every loop of the server (accept, announcements, each connection) must
 // notice the stop within about a second, also where shutting a socket down
 // does not wake the thread that waits on it (Winsock, wine): there only the
