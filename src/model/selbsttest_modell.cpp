@@ -12,32 +12,28 @@ void SelbsttestModell::test_starten(const std::string& mac, const std::string& i
     if (ip == "0.0.0.0") {
         return;
     }
-    {
-        const std::lock_guard lock(test_sperre);
-        if (aktiver_test) {
-            if (aktiver_test->mac != mac) {
-                ereignis({.art = ereignisart::WEITERES_GERAET});
-            } else if (aktiver_test->ip != ip) {
-                // The bound kit got a new lease mid-test: its lines come from
-                // the new address now, and its progress stays.
-                aktiver_test->ip = ip;
-                ereignis({.art = ereignisart::TEST_UMGEZOGEN, .test = *aktiver_test});
-            }
-            return;
+    const std::lock_guard lock(test_sperre);
+    if (aktiver_test) {
+        if (aktiver_test->mac != mac) {
+            ereignis({.art = ereignisart::WEITERES_GERAET});
+        } else if (aktiver_test->ip != ip) {
+            // The bound kit got a new lease mid-test: its lines come from
+            // the new address now, and its progress stays.
+            aktiver_test->ip = ip;
+            ereignis({.art = ereignisart::TEST_UMGEZOGEN, .test = *aktiver_test});
         }
-        aktiver_test = TARVOKTest{.mac = mac, .ip = ip};
-        ereignis({.art = ereignisart::TEST_GESTARTET, .test = *aktiver_test});
+        return;
     }
+    aktiver_test = TARVOKTest{.mac = mac, .ip = ip};
     testabschnitt_beginnt();
+    ereignis({.art = ereignisart::TEST_GESTARTET, .test = *aktiver_test});
 }
 
 void SelbsttestModell::test_zuruecksetzen() {
-    {
-        const std::lock_guard lock(test_sperre);
-        aktiver_test.reset();
-        ereignis({.art = ereignisart::TEST_ZURUECKGESETZT});
-    }
+    const std::lock_guard lock(test_sperre);
+    aktiver_test.reset();
     testabschnitt_beginnt();
+    ereignis({.art = ereignisart::TEST_ZURUECKGESETZT});
 }
 
 void SelbsttestModell::start_richtung_bestaetigen(const std::string& client_ip) {

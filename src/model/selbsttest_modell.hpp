@@ -41,8 +41,12 @@ public:
     std::optional<TARVOKTest> aktiver_test_kopie();
 
 protected:
-    // A new test was bound, or the active one discarded; called with
-    // test_sperre released.
+    // A new test was bound, or the active one discarded. Called under
+    // test_sperre and before the event that tells the window, so that the
+    // counts since the test began start again between the window's old
+    // test and its new one, and a discard racing a binding cannot clear the
+    // new test's counts. May take a lock of its own that is never held
+    // around test_sperre.
     virtual void testabschnitt_beginnt() {}
 
 private:

@@ -22,8 +22,9 @@ namespace tarvok {
 // accept loop, the connections and the DNS-SD responder; melden_wenn_faellig
 // from the two loops that wake at least once a second. The own lock guards
 // the counts and is always taken last: while it is held nothing is taken
-// but the queue's lock. So it may be taken under zeroconf_sperre, and it is
-// never held together with test_sperre or client_sperre.
+// but the queue's lock. So it may be taken under zeroconf_sperre, and under
+// test_sperre, where neuer_testabschnitt is called; it is never held
+// together with client_sperre.
 class Beobachter : public MdnsBeobachter {
 public:
     static constexpr double MELDEABSTAND = 1.0; // seconds

@@ -122,4 +122,65 @@ TEST_F(AktiverTest, KeinEreignisDesVerworfenenTestsFolgtDemZuruecksetzen) {
     }
 }
 
+// Stands for the server's counts since the test began: marks in the queue
+// where they start again, as the server's next report of them would.
+class ModellMitAbschnitten : public SelbsttestModell {
+public:
+    static constexpr const char* MARKE = "abschnitt";
+    using SelbsttestModell::SelbsttestModell;
+
+protected:
+    void testabschnitt_beginnt() override { ereignis({.art = ereignisart::SERVER_FEHLER, .fehler = MARKE}); }
+};
+
+// The kinds, with each mark as "|".
+std::vector<std::string> mit_marken(const std::vector<Ereignis>& ereignisse) {
+    std::vector<std::string> a;
+    for (const Ereignis& e : ereignisse) {
+        a.push_back(e.fehler == ModellMitAbschnitten::MARKE ? "|" : e.art);
+    }
+    return a;
+}
+
+// The window shows the counts since the test began beside the test it
+// shows: a report made after the new test section began must not come
+// before the event of the new test, nor one of the old section after it,
+// or the new kit is shown with the old section's foreign senders.
+TEST(Testabschnitt, BeginntVorDemEreignisDerBindungUndDesZuruecksetzens) {
+    EreignisQueue queue;
+    ModellMitAbschnitten modell{queue};
+    modell.test_starten(MAC, "10.0.0.5");
+    modell.test_starten(MAC, "10.0.0.5");  // the same announcement again
+    modell.test_starten(MAC, "10.0.0.99"); // a move keeps the section
+    modell.test_zuruecksetzen();
+    modell.test_starten(ANDERE_MAC, "10.0.0.7");
+    EXPECT_EQ(mit_marken(alle_ereignisse(queue)),
+              (std::vector<std::string>{"|", ereignisart::TEST_GESTARTET, ereignisart::TEST_UMGEZOGEN, "|",
+                                        ereignisart::TEST_ZURUECKGESETZT, "|", ereignisart::TEST_GESTARTET}));
+}
+
+// A discard racing a binding: each section begins together with its
+// event, under the test's lock, so a discard cannot clear the counts of a
+// test bound after it.
+TEST(Testabschnitt, ZuruecksetzenGegenBindenBleibtPaarweise) {
+    EreignisQueue queue;
+    ModellMitAbschnitten modell{queue};
+    std::thread bausatz([&] {
+        for (int i = 0; i < 2000; ++i) {
+            modell.test_starten(MAC, "10.0.0.5");
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        modell.test_zuruecksetzen();
+    }
+    bausatz.join();
+    const auto a = mit_marken(alle_ereignisse(queue));
+    ASSERT_EQ(a.size() % 2, 0u);
+    for (std::size_t i = 0; i < a.size(); i += 2) {
+        ASSERT_EQ(a[i], "|") << "at " << i;
+        ASSERT_TRUE(a[i + 1] == ereignisart::TEST_GESTARTET || a[i + 1] == ereignisart::TEST_ZURUECKGESETZT)
+            << "at " << i + 1 << ": " << a[i + 1];
+    }
+}
+
 } // namespace
