@@ -7,9 +7,8 @@ SelbsttestModell::SelbsttestModell(EreignisQueue& queue, Uhr uhr_) : ereignis_qu
 void SelbsttestModell::ereignis(Ereignis e) { ereignis_queue.einreihen(std::move(e)); }
 
 void SelbsttestModell::test_starten(const std::string& mac, const std::string& ip) {
-    // A kit that has no address yet announces itself from 0.0.0.0; no line
-    // can ever come from there, so such a test could never advance.
-    if (ip == "0.0.0.0") {
+    // A kit without a lease: a test of it could never advance.
+    if (ip == ADRESSE_OHNE_LEASE) {
         return;
     }
     const std::lock_guard lock(test_sperre);

@@ -3,8 +3,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace tarvok {
+
+// Where a kit announces itself from while it has no lease in the WLAN yet:
+// no line can ever come from there, so it binds no test.
+inline constexpr std::string_view ADRESSE_OHNE_LEASE = "0.0.0.0";
 
 // The progress of one self-test. Flags only ever go from false to true and
 // a record is never reused: a new test gets a fresh one.

@@ -2,6 +2,7 @@
 
 #include "discovery/mdns_ablauf.hpp"
 #include "model/konfiguration.hpp"
+#include "model/tarvok_test.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -114,7 +115,7 @@ std::optional<std::string> fremde_befehle(const Zaehlung& z, const std::string& 
 // address of its own.
 bool nur_ohne_adresse(const Absender& absender) {
     return !absender.adressen.empty() && !absender.weitere &&
-           std::ranges::all_of(absender.adressen, [](const std::string& a) { return a == "0.0.0.0"; });
+           std::ranges::all_of(absender.adressen, [](const std::string& a) { return a == ADRESSE_OHNE_LEASE; });
 }
 
 std::optional<std::string> umbenannt(const std::string& dienstname) {
@@ -136,7 +137,8 @@ std::optional<std::string> ursache(const Beobachtungen& gesehen, const Serverlag
             return satz;
         }
     } else if (nur_ohne_adresse(z.anmeldung_von)) {
-        return "Anmeldungen kommen von 0.0.0.0: Der TARVOK hat im WLAN noch keine IP-Adresse.";
+        return "Anmeldungen kommen von " + std::string(ADRESSE_OHNE_LEASE) +
+               ": Der TARVOK hat im WLAN noch keine IP-Adresse.";
     } else if (z.anmeldungen == 0) {
         if (auto satz = statt_anmeldung(z)) {
             return satz;
