@@ -28,7 +28,6 @@ constexpr auto FEHLER_PAUSE = 100ms;
 constexpr int PAKETE_JE_RUNDE = 64;
 // Large enough for any datagram; mDNS itself stays below 9000 bytes.
 constexpr std::size_t PUFFER = 65536;
-constexpr std::uint32_t GRUPPE = 0xE00000FB; // MDNS_GRUPPE, 224.0.0.251
 
 std::uint32_t zufalls_saat() {
     std::random_device quelle;
@@ -307,9 +306,6 @@ std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absen
     if (!von) {
         return std::nullopt;
     }
-    const auto im_netz = [&](const Ipv4Schnittstelle& s, std::uint32_t a) {
-        return (s.adresse & s.netzmaske) == (a & s.netzmaske);
-    };
     const Ipv4Schnittstelle* passend = nullptr;
     if (ist_loopback(*von)) {
         const auto eigene = std::ranges::find(schnittstellen, adresse, &Ipv4Schnittstelle::adresse);
@@ -330,7 +326,7 @@ std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absen
     if (passend == nullptr) {
         return std::nullopt;
     }
-    const bool direkt = ist_loopback(*von) || (weg.ziel != 0 && weg.ziel != GRUPPE);
+    const bool direkt = ist_loopback(*von) || (weg.ziel != 0 && weg.ziel != MDNS_GRUPPE_ADRESSE);
     return MdnsHerkunft{absender, passend->index, direkt};
 }
 
