@@ -71,7 +71,7 @@ struct MdnsResponder::Faden {
     void laufen();
     void auftraege_erledigen(bool& beenden);
     void schnittstellen_lesen();
-    void mitgliedschaften_abgleichen();
+    void mitgliedschaften_abgleichen(const std::vector<MdnsNetz>& netze);
     // Whether the socket failed; handles at most PAKETE_JE_RUNDE datagrams.
     bool pakete_lesen(std::vector<char>& puffer);
     void empfangen(std::span<const std::uint8_t> daten, const MdnsHerkunft& herkunft);
@@ -94,7 +94,7 @@ MdnsResponder::MdnsResponder(MdnsBeobachter* beobachter) : faden_(std::make_uniq
     // Before the interfaces are read, so no change after it goes unnoticed.
     f.wartestelle = std::make_unique<Wartestelle>(s);
     f.schnittstellen = ipv4_multicast_schnittstellen();
-    f.mitgliedschaften_abgleichen();
+    f.mitgliedschaften_abgleichen(mdns_netze(f.schnittstellen, f.adresse));
 }
 
 MdnsResponder::~MdnsResponder() { schliessen(); }
@@ -107,11 +107,14 @@ void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst, Adress
     }
     // Refused by the system unless the address is one of ours.
     f.socket.multicast_schnittstelle_setzen(ipv4_als_text(dienst.adresse));
-    f.ablauf = std::make_unique<MdnsAblauf>(dienst, mdns_netze(f.schnittstellen, dienst.adresse), Takt::now(),
-                                            zufalls_saat());
+    const auto netze = mdns_netze(f.schnittstellen, dienst.adresse);
+    f.ablauf = std::make_unique<MdnsAblauf>(dienst, netze, Takt::now(), zufalls_saat());
     f.adresse = dienst.adresse;
     f.nachfuehren = std::move(nachfuehren);
     f.dienst = dienst;
+    // Where an interface has the service's address besides its first, the
+    // membership and the window's line go by the advertised one.
+    f.mitgliedschaften_abgleichen(netze);
     if (f.beobachter != nullptr) {
         f.beobachter->dienstname_gewaehlt(f.ablauf->instanz_label());
     }
@@ -212,23 +215,27 @@ void MdnsResponder::Faden::schnittstellen_lesen() {
         return;
     }
     schnittstellen = std::move(neu);
-    mitgliedschaften_abgleichen();
     if (nachfuehren) {
         adresse = nachfuehren(schnittstellen);
     }
-    ablauf->netze_setzen(mdns_netze(schnittstellen, adresse), Takt::now());
+    const auto netze = mdns_netze(schnittstellen, adresse);
+    mitgliedschaften_abgleichen(netze);
+    ablauf->netze_setzen(netze, Takt::now());
 }
 
-// A member on exactly the interfaces of the list: the system drops a
-// membership with its interface, so one that comes back (under a new
-// index, or the old one) is joined again.
-void MdnsResponder::Faden::mitgliedschaften_abgleichen() {
+// A member on exactly the interfaces of the list, with the address the
+// list gives each: the system drops a membership with its interface, so
+// one that comes back (under a new index, or the old one) is joined again,
+// and Windows keeps a membership by the address it was made with, so an
+// interface whose address changed is left and joined anew.
+void MdnsResponder::Faden::mitgliedschaften_abgleichen(const std::vector<MdnsNetz>& netze) {
     std::map<std::uint32_t, std::uint32_t> gewuenscht;
-    for (const Ipv4Schnittstelle& s : schnittstellen) {
-        gewuenscht.try_emplace(s.index, s.adresse);
+    for (const MdnsNetz& n : netze) {
+        gewuenscht.emplace(n.schnittstelle, n.adresse);
     }
     for (auto m = mitglied.begin(); m != mitglied.end();) {
-        if (gewuenscht.contains(m->first)) {
+        const auto g = gewuenscht.find(m->first);
+        if (g != gewuenscht.end() && g->second == m->second) {
             ++m;
             continue;
         }
@@ -252,8 +259,10 @@ void MdnsResponder::Faden::mitgliedschaften_abgleichen() {
     }
     if (beobachter != nullptr) {
         std::vector<std::string> adressen;
-        for (const auto& [index, adresse] : mitglied) {
-            adressen.push_back(ipv4_als_text(adresse));
+        for (const MdnsNetz& n : netze) {
+            if (const auto m = mitglied.find(n.schnittstelle); m != mitglied.end() && m->second == n.adresse) {
+                adressen.push_back(ipv4_als_text(n.adresse));
+            }
         }
         beobachter->schnittstellen_gewaehlt(adressen);
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -311,6 +312,15 @@ protected:
     // Both ends go, and with them the listener's membership.
     void entfernen() { (void)std::system("ip link del tnet2 2>/dev/null"); }
 
+    // A querier at the far end, 10.76.0.2:5353, for the unicast replies.
+    static Socket frager() {
+        Socket s = Socket::udp();
+        s.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
+        s.binden({"10.76.0.2", MDNS_PORT});
+        s.multicast_schnittstelle_setzen("10.76.0.2");
+        return s;
+    }
+
     // The next response from sender with an address record of adresse.
     std::optional<Empfangen> von_mit_a(const char* sender, std::uint32_t adresse, bool goodbye) {
         return Nachbar::warten(hoerer, 5000ms, [&](const Empfangen& e) {
@@ -322,6 +332,13 @@ protected:
 
     Socket hoerer;
 };
+
+void sysctl(const std::string& name, const char* wert) {
+    std::ofstream datei("/proc/sys/net/ipv4/conf/" + name);
+    datei << wert << '\n';
+    datei.close();
+    ASSERT_TRUE(datei) << name;
+}
 
 } // namespace
 
@@ -364,5 +381,55 @@ TEST_F(ZweitesNetz, NeuAngelegteSchnittstelleWirdWiederBedient) {
         return e.n.ist_antwort() && !e.n.antworten.empty() && e.n.antworten[0].typ == dns_typ::SRV;
     }));
     responder.schliessen();
+}
+
+// An interface that keeps its index while its address changes: the
+// responder leaves the group with the old address and joins with the new
+// (Windows keeps a membership by its address), a question from the far end
+// gets the new address, and the window's line shows it instead of the old,
+// whether the old address goes first or the new one comes first and is
+// promoted when the old goes.
+TEST_F(ZweitesNetz, AdresswechselAufDerselbenSchnittstelle) {
+    struct Fall {
+        const char* name;
+        std::vector<std::string> befehle;
+    };
+    const std::vector<Fall> faelle = {
+        {"alte zuerst weg", {"addr del 10.76.0.1/24 dev tnet2", "addr add 10.76.0.9/24 dev tnet2"}},
+        {"neue rueckt nach", {"addr add 10.76.0.9/24 dev tnet2", "addr del 10.76.0.1/24 dev tnet2"}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        entfernen();
+        anlegen();
+        // Otherwise the secondary address would go along with the primary.
+        sysctl("tnet2/promote_secondaries", "1");
+        // Both ends are this namespace's: a datagram from the far end comes
+        // from one of its own addresses, dropped on arrival unless allowed.
+        sysctl("tnet2/accept_local", "1");
+        sysctl("all/rp_filter", "0");
+        sysctl("tnet2/rp_filter", "0");
+        Mitschrift mitschrift;
+        MdnsResponder responder(&mitschrift);
+        responder.dienst_registrieren(withrottle_dienst());
+        ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+
+        for (const auto& befehl : f.befehle) {
+            ip(befehl);
+        }
+        ASSERT_TRUE(von_mit_a("10.76.0.9", 0x0A4C0009, false));
+        Socket s = frager();
+        s.senden_an(als_text(mdns_nachricht_schreiben(anfrage("tarvokpc.local", dns_typ::A, true))), GRUPPE);
+        EXPECT_TRUE(Nachbar::warten(s, 2000ms, [](const Empfangen& e) {
+            return e.n.ist_antwort() && std::ranges::any_of(e.n.antworten, [](const auto& r) {
+                       return r.typ == dns_typ::A && r.rdata == rdata_a(0x0A4C0009);
+                   });
+        }));
+        EXPECT_TRUE(mitschrift.warten(2000ms, [&] {
+            const auto& a = mitschrift.schnittstellen;
+            return std::ranges::find(a, "10.76.0.9") != a.end() && std::ranges::find(a, "10.76.0.1") == a.end();
+        }));
+        responder.schliessen();
+    }
 }
 #endif
