@@ -28,6 +28,9 @@ constexpr auto FEHLER_PAUSE = 100ms;
 constexpr int PAKETE_JE_RUNDE = 64;
 // Large enough for any datagram; mDNS itself stays below 9000 bytes.
 constexpr std::size_t PUFFER = 65536;
+// After the interfaces could not be read (no descriptor left, say): the
+// system reports the change only once, so they are read again this soon.
+constexpr auto NACHLESEN = 1s;
 
 std::uint32_t zufalls_saat() {
     std::random_device quelle;
@@ -47,8 +50,11 @@ struct MdnsResponder::Faden {
     // starts, then the thread's alone.
     Socket socket;
     std::unique_ptr<Wartestelle> wartestelle; // its wecken() from any thread
-    std::vector<Ipv4Schnittstelle> schnittstellen; // as last read
+    std::vector<Ipv4Schnittstelle> schnittstellen; // as last read and taken over
     std::map<std::uint32_t, std::uint32_t> mitglied; // interface index -> the address joined with
+    // While set, the interfaces are read again from then on: the last read
+    // failed or was not taken over.
+    std::optional<Takt::time_point> nachlesen_ab;
     std::unique_ptr<MdnsAblauf> ablauf;
     AdresseNachfuehren nachfuehren;
     std::uint32_t adresse = 0; // the service's; preferred where an interface has it
@@ -68,7 +74,9 @@ struct MdnsResponder::Faden {
     bool abmelden_gewuenscht = false;
     bool abgemeldet = false;
 
-    void laufen();
+    void laufen() noexcept;
+    // One pass of the thread's loop; false once it is to end.
+    bool runde(std::vector<char>& puffer, bool& netz_geaendert);
     void auftraege_erledigen(bool& beenden);
     void schnittstellen_lesen();
     void mitgliedschaften_abgleichen(const std::vector<MdnsNetz>& netze);
@@ -158,32 +166,62 @@ void MdnsResponder::schliessen() noexcept {
     }
 }
 
-void MdnsResponder::Faden::laufen() {
-    std::vector<char> puffer(PUFFER);
+void MdnsResponder::Faden::laufen() noexcept {
+    std::vector<char> puffer;
     bool netz_geaendert = false;
+    bool gestoert = false;
     for (;;) {
-        bool beenden = false;
-        auftraege_erledigen(beenden);
-        if (beenden) {
-            break;
+        // A round that throws (no memory, a callback that throws) is
+        // dropped: the service must not vanish while the program runs on.
+        // The next round starts after a pause, so a fault that repeats does
+        // not spin; what the round left undone mDNS repeats anyway.
+        try {
+            if (gestoert) {
+                gestoert = false;
+                std::unique_lock lock(sperre);
+                auftrag_geaendert.wait_for(lock, FEHLER_PAUSE, [this] { return ende; });
+            }
+            puffer.resize(PUFFER);
+            if (!runde(puffer, netz_geaendert)) {
+                break;
+            }
+        } catch (...) {
+            gestoert = true;
         }
-        if (netz_geaendert) {
-            schnittstellen_lesen();
-            netz_geaendert = false;
-        }
-        senden(ablauf->faellige_sendungen(Takt::now()));
-        if (pakete_lesen(puffer)) {
-            std::unique_lock lock(sperre);
-            auftrag_geaendert.wait_for(lock, FEHLER_PAUSE, [this] { return ende; });
-        }
-        // What the datagrams asked for goes out in the next round at once.
-        netz_geaendert = wartestelle->warten(wartezeit(Takt::now()));
     }
-    {
+    try {
         const std::lock_guard lock(sperre);
         laeuft = false;
+    } catch (...) {
+        // A mutex that cannot be locked; dienst_zurueckziehen then waits out its limit.
     }
     auftrag_geaendert.notify_all();
+}
+
+bool MdnsResponder::Faden::runde(std::vector<char>& puffer, bool& netz_geaendert) {
+    bool beenden = false;
+    auftraege_erledigen(beenden);
+    if (beenden) {
+        return false;
+    }
+    if (netz_geaendert || (nachlesen_ab && *nachlesen_ab <= Takt::now())) {
+        netz_geaendert = false;
+        schnittstellen_lesen();
+    }
+    senden(ablauf->faellige_sendungen(Takt::now()));
+    if (pakete_lesen(puffer)) {
+        std::unique_lock lock(sperre);
+        auftrag_geaendert.wait_for(lock, FEHLER_PAUSE, [this] { return ende; });
+    }
+    // What the datagrams asked for goes out in the next round at once.
+    auto limit = wartezeit(Takt::now());
+    if (nachlesen_ab) {
+        const auto bis_dahin =
+            std::max(std::chrono::ceil<std::chrono::milliseconds>(*nachlesen_ab - Takt::now()), 0ms);
+        limit = limit ? std::min(*limit, bis_dahin) : bis_dahin;
+    }
+    netz_geaendert = wartestelle->warten(limit);
+    return true;
 }
 
 void MdnsResponder::Faden::auftraege_erledigen(bool& beenden) {
@@ -204,23 +242,26 @@ void MdnsResponder::Faden::auftraege_erledigen(bool& beenden) {
     auftrag_geaendert.notify_all();
 }
 
+// The list is taken over only once everything that follows from it is
+// done; until then it is read again, since the system does not report the
+// same change twice.
 void MdnsResponder::Faden::schnittstellen_lesen() {
+    nachlesen_ab = Takt::now() + NACHLESEN;
     std::vector<Ipv4Schnittstelle> neu;
     try {
         neu = ipv4_multicast_schnittstellen();
     } catch (const NetzFehler&) {
-        return; // the next change brings the list
-    }
-    if (neu == schnittstellen) {
         return;
     }
-    schnittstellen = std::move(neu);
-    if (nachfuehren) {
-        adresse = nachfuehren(schnittstellen);
+    if (neu != schnittstellen) {
+        const std::uint32_t neue_adresse = nachfuehren ? nachfuehren(neu) : adresse;
+        const auto netze = mdns_netze(neu, neue_adresse);
+        mitgliedschaften_abgleichen(netze);
+        ablauf->netze_setzen(netze, Takt::now());
+        schnittstellen = std::move(neu);
+        adresse = neue_adresse;
     }
-    const auto netze = mdns_netze(schnittstellen, adresse);
-    mitgliedschaften_abgleichen(netze);
-    ablauf->netze_setzen(netze, Takt::now());
+    nachlesen_ab.reset();
 }
 
 // A member on exactly the interfaces of the list, with the address the
