@@ -56,7 +56,8 @@ public:
     // stops answering for it; waits at most half a second. Never fails.
     void dienst_zurueckziehen(const DienstBeschreibung& dienst) noexcept;
 
-    // Ends the responder's thread and closes its socket; never fails.
+    // Ends the responder's thread; never fails. The socket stays open (and
+    // a member of the group) until the responder is destroyed.
     void schliessen() noexcept;
 
 private:
