@@ -20,6 +20,7 @@ namespace tarvok {
 
 inline constexpr std::uint16_t MDNS_PORT = 5353;
 inline constexpr const char* MDNS_GRUPPE = "224.0.0.251";
+inline constexpr std::uint32_t MDNS_GRUPPE_ADRESSE = 0xE00000FB; // the same, host byte order
 
 // One datagram to send: to the querier, or (no ziel) to the mDNS group on
 // the interface schnittstelle.

@@ -74,8 +74,10 @@ std::vector<VeroeffentlichterEintrag> dienst_eintraege(const DienstBeschreibung&
     e[E_RECHNER_NSEC].eintrag = eintrag(namen.rechner, dns_typ::NSEC, TTL_HOST, true,
                                         rdata_nsec(namen.rechner, {dns_typ::A}));
     // Only while the instance's SRV is cached would a "no" be right: the
-    // same lifetime. The host gets no such "no": the computer's own mDNS
-    // stack may publish AAAA records for it.
+    // same lifetime. The host's NSEC (only A) is announced and goes along
+    // with our answers, but it never answers a question for a type the host
+    // lacks (an AAAA question gets no reply from us): the computer's own
+    // mDNS stack may publish AAAA records for it.
     e[E_INSTANZ_NSEC].eintrag =
         eintrag(instanz, dns_typ::NSEC, TTL_HOST, true, rdata_nsec(instanz, {dns_typ::TXT, dns_typ::SRV}));
     e[E_INSTANZ_NSEC].angekuendigt = false;

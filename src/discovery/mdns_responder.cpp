@@ -28,7 +28,9 @@ constexpr auto FEHLER_PAUSE = 100ms;
 constexpr int PAKETE_JE_RUNDE = 64;
 // Large enough for any datagram; mDNS itself stays below 9000 bytes.
 constexpr std::size_t PUFFER = 65536;
-constexpr std::uint32_t GRUPPE = 0xE00000FB; // MDNS_GRUPPE, 224.0.0.251
+// After the interfaces could not be read (no descriptor left, say): the
+// system reports the change only once, so they are read again this soon.
+constexpr auto NACHLESEN = 1s;
 
 std::uint32_t zufalls_saat() {
     std::random_device quelle;
@@ -48,8 +50,11 @@ struct MdnsResponder::Faden {
     // starts, then the thread's alone.
     Socket socket;
     std::unique_ptr<Wartestelle> wartestelle; // its wecken() from any thread
-    std::vector<Ipv4Schnittstelle> schnittstellen; // as last read
+    std::vector<Ipv4Schnittstelle> schnittstellen; // as last read and taken over
     std::map<std::uint32_t, std::uint32_t> mitglied; // interface index -> the address joined with
+    // While set, the interfaces are read again from then on: the last read
+    // failed or was not taken over.
+    std::optional<Takt::time_point> nachlesen_ab;
     std::unique_ptr<MdnsAblauf> ablauf;
     AdresseNachfuehren nachfuehren;
     std::uint32_t adresse = 0; // the service's; preferred where an interface has it
@@ -69,10 +74,12 @@ struct MdnsResponder::Faden {
     bool abmelden_gewuenscht = false;
     bool abgemeldet = false;
 
-    void laufen();
+    void laufen() noexcept;
+    // One pass of the thread's loop; false once it is to end.
+    bool runde(std::vector<char>& puffer, bool& netz_geaendert);
     void auftraege_erledigen(bool& beenden);
     void schnittstellen_lesen();
-    void mitgliedschaften_abgleichen();
+    void mitgliedschaften_abgleichen(const std::vector<MdnsNetz>& netze);
     // Whether the socket failed; handles at most PAKETE_JE_RUNDE datagrams.
     bool pakete_lesen(std::vector<char>& puffer);
     void empfangen(std::span<const std::uint8_t> daten, const MdnsHerkunft& herkunft);
@@ -95,7 +102,7 @@ MdnsResponder::MdnsResponder(MdnsBeobachter* beobachter) : faden_(std::make_uniq
     // Before the interfaces are read, so no change after it goes unnoticed.
     f.wartestelle = std::make_unique<Wartestelle>(s);
     f.schnittstellen = ipv4_multicast_schnittstellen();
-    f.mitgliedschaften_abgleichen();
+    f.mitgliedschaften_abgleichen(mdns_netze(f.schnittstellen, f.adresse));
 }
 
 MdnsResponder::~MdnsResponder() { schliessen(); }
@@ -108,11 +115,14 @@ void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst, Adress
     }
     // Refused by the system unless the address is one of ours.
     f.socket.multicast_schnittstelle_setzen(ipv4_als_text(dienst.adresse));
-    f.ablauf = std::make_unique<MdnsAblauf>(dienst, mdns_netze(f.schnittstellen, dienst.adresse), Takt::now(),
-                                            zufalls_saat());
+    const auto netze = mdns_netze(f.schnittstellen, dienst.adresse);
+    f.ablauf = std::make_unique<MdnsAblauf>(dienst, netze, Takt::now(), zufalls_saat());
     f.adresse = dienst.adresse;
     f.nachfuehren = std::move(nachfuehren);
     f.dienst = dienst;
+    // Where an interface has the service's address besides its first, the
+    // membership and the window's line go by the advertised one.
+    f.mitgliedschaften_abgleichen(netze);
     if (f.beobachter != nullptr) {
         f.beobachter->dienstname_gewaehlt(f.ablauf->instanz_label());
     }
@@ -156,32 +166,62 @@ void MdnsResponder::schliessen() noexcept {
     }
 }
 
-void MdnsResponder::Faden::laufen() {
-    std::vector<char> puffer(PUFFER);
+void MdnsResponder::Faden::laufen() noexcept {
+    std::vector<char> puffer;
     bool netz_geaendert = false;
+    bool gestoert = false;
     for (;;) {
-        bool beenden = false;
-        auftraege_erledigen(beenden);
-        if (beenden) {
-            break;
+        // A round that throws (no memory, a callback that throws) is
+        // dropped: the service must not vanish while the program runs on.
+        // The next round starts after a pause, so a fault that repeats does
+        // not spin; what the round left undone mDNS repeats anyway.
+        try {
+            if (gestoert) {
+                gestoert = false;
+                std::unique_lock lock(sperre);
+                auftrag_geaendert.wait_for(lock, FEHLER_PAUSE, [this] { return ende; });
+            }
+            puffer.resize(PUFFER);
+            if (!runde(puffer, netz_geaendert)) {
+                break;
+            }
+        } catch (...) {
+            gestoert = true;
         }
-        if (netz_geaendert) {
-            schnittstellen_lesen();
-            netz_geaendert = false;
-        }
-        senden(ablauf->faellige_sendungen(Takt::now()));
-        if (pakete_lesen(puffer)) {
-            std::unique_lock lock(sperre);
-            auftrag_geaendert.wait_for(lock, FEHLER_PAUSE, [this] { return ende; });
-        }
-        // What the datagrams asked for goes out in the next round at once.
-        netz_geaendert = wartestelle->warten(wartezeit(Takt::now()));
     }
-    {
+    try {
         const std::lock_guard lock(sperre);
         laeuft = false;
+    } catch (...) {
+        // A mutex that cannot be locked; dienst_zurueckziehen then waits out its limit.
     }
     auftrag_geaendert.notify_all();
+}
+
+bool MdnsResponder::Faden::runde(std::vector<char>& puffer, bool& netz_geaendert) {
+    bool beenden = false;
+    auftraege_erledigen(beenden);
+    if (beenden) {
+        return false;
+    }
+    if (netz_geaendert || (nachlesen_ab && *nachlesen_ab <= Takt::now())) {
+        netz_geaendert = false;
+        schnittstellen_lesen();
+    }
+    senden(ablauf->faellige_sendungen(Takt::now()));
+    if (pakete_lesen(puffer)) {
+        std::unique_lock lock(sperre);
+        auftrag_geaendert.wait_for(lock, FEHLER_PAUSE, [this] { return ende; });
+    }
+    // What the datagrams asked for goes out in the next round at once.
+    auto limit = wartezeit(Takt::now());
+    if (nachlesen_ab) {
+        const auto bis_dahin =
+            std::max(std::chrono::ceil<std::chrono::milliseconds>(*nachlesen_ab - Takt::now()), 0ms);
+        limit = limit ? std::min(*limit, bis_dahin) : bis_dahin;
+    }
+    netz_geaendert = wartestelle->warten(limit);
+    return true;
 }
 
 void MdnsResponder::Faden::auftraege_erledigen(bool& beenden) {
@@ -202,34 +242,41 @@ void MdnsResponder::Faden::auftraege_erledigen(bool& beenden) {
     auftrag_geaendert.notify_all();
 }
 
+// The list is taken over only once everything that follows from it is
+// done; until then it is read again, since the system does not report the
+// same change twice.
 void MdnsResponder::Faden::schnittstellen_lesen() {
+    nachlesen_ab = Takt::now() + NACHLESEN;
     std::vector<Ipv4Schnittstelle> neu;
     try {
         neu = ipv4_multicast_schnittstellen();
     } catch (const NetzFehler&) {
-        return; // the next change brings the list
-    }
-    if (neu == schnittstellen) {
         return;
     }
-    schnittstellen = std::move(neu);
-    mitgliedschaften_abgleichen();
-    if (nachfuehren) {
-        adresse = nachfuehren(schnittstellen);
+    if (neu != schnittstellen) {
+        const std::uint32_t neue_adresse = nachfuehren ? nachfuehren(neu) : adresse;
+        const auto netze = mdns_netze(neu, neue_adresse);
+        mitgliedschaften_abgleichen(netze);
+        ablauf->netze_setzen(netze, Takt::now());
+        schnittstellen = std::move(neu);
+        adresse = neue_adresse;
     }
-    ablauf->netze_setzen(mdns_netze(schnittstellen, adresse), Takt::now());
+    nachlesen_ab.reset();
 }
 
-// A member on exactly the interfaces of the list: the system drops a
-// membership with its interface, so one that comes back (under a new
-// index, or the old one) is joined again.
-void MdnsResponder::Faden::mitgliedschaften_abgleichen() {
+// A member on exactly the interfaces of the list, with the address the
+// list gives each: the system drops a membership with its interface, so
+// one that comes back (under a new index, or the old one) is joined again,
+// and Windows keeps a membership by the address it was made with, so an
+// interface whose address changed is left and joined anew.
+void MdnsResponder::Faden::mitgliedschaften_abgleichen(const std::vector<MdnsNetz>& netze) {
     std::map<std::uint32_t, std::uint32_t> gewuenscht;
-    for (const Ipv4Schnittstelle& s : schnittstellen) {
-        gewuenscht.try_emplace(s.index, s.adresse);
+    for (const MdnsNetz& n : netze) {
+        gewuenscht.emplace(n.schnittstelle, n.adresse);
     }
     for (auto m = mitglied.begin(); m != mitglied.end();) {
-        if (gewuenscht.contains(m->first)) {
+        const auto g = gewuenscht.find(m->first);
+        if (g != gewuenscht.end() && g->second == m->second) {
             ++m;
             continue;
         }
@@ -253,8 +300,10 @@ void MdnsResponder::Faden::mitgliedschaften_abgleichen() {
     }
     if (beobachter != nullptr) {
         std::vector<std::string> adressen;
-        for (const auto& [index, adresse] : mitglied) {
-            adressen.push_back(ipv4_als_text(adresse));
+        for (const MdnsNetz& n : netze) {
+            if (const auto m = mitglied.find(n.schnittstelle); m != mitglied.end() && m->second == n.adresse) {
+                adressen.push_back(ipv4_als_text(n.adresse));
+            }
         }
         beobachter->schnittstellen_gewaehlt(adressen);
     }
@@ -307,9 +356,6 @@ std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absen
     if (!von) {
         return std::nullopt;
     }
-    const auto im_netz = [&](const Ipv4Schnittstelle& s, std::uint32_t a) {
-        return (s.adresse & s.netzmaske) == (a & s.netzmaske);
-    };
     const Ipv4Schnittstelle* passend = nullptr;
     if (ist_loopback(*von)) {
         const auto eigene = std::ranges::find(schnittstellen, adresse, &Ipv4Schnittstelle::adresse);
@@ -330,7 +376,7 @@ std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absen
     if (passend == nullptr) {
         return std::nullopt;
     }
-    const bool direkt = ist_loopback(*von) || (weg.ziel != 0 && weg.ziel != GRUPPE);
+    const bool direkt = ist_loopback(*von) || (weg.ziel != 0 && weg.ziel != MDNS_GRUPPE_ADRESSE);
     return MdnsHerkunft{absender, passend->index, direkt};
 }
 

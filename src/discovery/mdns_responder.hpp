@@ -26,8 +26,9 @@ namespace tarvok {
 // hand it requests under a lock and wake it; schliessen() wakes it to end
 // and joins it. The thread sleeps until a datagram, a request, a change of
 // the interfaces or the protocol's next due time. The beobachter, if given,
-// hears from that thread (and from the constructor) and must outlive the
-// responder.
+// hears from that thread, and also from the constructor and from
+// dienst_registrieren on the caller's thread, the latter while holding the
+// responder's lock; it must outlive the responder.
 class MdnsResponder {
 public:
     // Called on the responder's thread after the interfaces changed, with
@@ -55,7 +56,8 @@ public:
     // stops answering for it; waits at most half a second. Never fails.
     void dienst_zurueckziehen(const DienstBeschreibung& dienst) noexcept;
 
-    // Ends the responder's thread and closes its socket; never fails.
+    // Ends the responder's thread; never fails. The socket stays open (and
+    // a member of the group) until the responder is destroyed.
     void schliessen() noexcept;
 
 private:

@@ -23,7 +23,7 @@ struct Ipv4Schnittstelle {
 // cannot list its interfaces.
 std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen();
 
-// adresse lies in the subnet of one of the interfaces.
-bool im_lokalen_netz(const std::vector<Ipv4Schnittstelle>& schnittstellen, std::uint32_t adresse);
+// adresse lies in the subnet of the interface's address.
+bool im_netz(const Ipv4Schnittstelle& schnittstelle, std::uint32_t adresse);
 
 } // namespace tarvok

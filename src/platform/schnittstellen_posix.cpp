@@ -2,9 +2,14 @@
 #include "platform/os_socket.hpp"
 #include "platform/schnittstellen.hpp"
 
+#include <cerrno>
 #include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <map>
 #include <memory>
 #include <net/if.h>
+#include <string>
+#include <string_view>
 
 namespace tarvok {
 
@@ -14,6 +19,18 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
         throw NetzFehler::aus_code(os::letzter_fehler());
     }
     const std::unique_ptr<ifaddrs, decltype(&::freeifaddrs)> halter(liste, &::freeifaddrs);
+    // The indexes from the link entries of the same list: if_nametoindex
+    // would need a descriptor of its own and, without one, say 0, which is
+    // no interface, and could name an interface made anew since the list.
+    std::map<std::string, std::uint32_t, std::less<>> indexe;
+    for (const ifaddrs* i = liste; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr != nullptr && i->ifa_addr->sa_family == AF_PACKET) {
+            const auto index = reinterpret_cast<const sockaddr_ll*>(i->ifa_addr)->sll_ifindex;
+            if (index > 0) {
+                indexe.emplace(i->ifa_name, static_cast<std::uint32_t>(index));
+            }
+        }
+    }
     std::vector<Ipv4Schnittstelle> ergebnis;
     for (const ifaddrs* i = liste; i != nullptr; i = i->ifa_next) {
         const unsigned flags = i->ifa_flags;
@@ -26,7 +43,13 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
         Ipv4Schnittstelle s;
         s.name = i->ifa_name;
         // A labelled address ("eth0:1") belongs to the interface before the colon.
-        s.index = ::if_nametoindex(s.name.substr(0, s.name.find(':')).c_str());
+        const auto index = indexe.find(std::string_view(s.name).substr(0, s.name.find(':')));
+        if (index == indexe.end()) {
+            // Only while the interface is being made or removed, so a
+            // moment later the list is whole again.
+            throw NetzFehler::aus_code(ENODEV);
+        }
+        s.index = index->second;
         s.adresse = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
         // Without a mask, only the address itself counts as on the link.
         s.netzmaske = i->ifa_netmask != nullptr

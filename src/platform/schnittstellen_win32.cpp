@@ -42,8 +42,9 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
     }
     std::vector<Ipv4Schnittstelle> ergebnis;
     for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(puffer.data()); a != nullptr; a = a->Next) {
+        // IfIndex 0: IPv4 is off on this adapter.
         if (a->OperStatus != IfOperStatusUp || (a->Flags & IP_ADAPTER_NO_MULTICAST) != 0 ||
-            a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) {
+            a->IfType == IF_TYPE_SOFTWARE_LOOPBACK || a->IfIndex == 0) {
             continue;
         }
         for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {

@@ -8,10 +8,24 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
+
+#ifndef _WIN32
+#  include <arpa/inet.h>
+#  include <fcntl.h>
+#  include <net/if.h>
+#  include <sys/ioctl.h>
+#  include <sys/resource.h>
+#  include <unistd.h>
+#endif
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -277,6 +291,38 @@ TEST(MdnsResponderNetz, DirektGeschickteFrageWirdPerUnicastBeantwortet) {
     responder.schliessen();
 }
 
+// A callback that throws costs the round it was called in, not the
+// responder's thread (nor, by std::terminate, the program): questions are
+// still answered, and the goodbye still goes.
+TEST(MdnsResponderNetz, WerfenderBeobachterHaeltDenResponderNichtAuf) {
+    class Werfend : public MdnsBeobachter {
+    public:
+        void dnssd_anfrage(const std::string&) override { throw std::runtime_error("dnssd_anfrage"); }
+        void dnssd_antwort() override { throw std::bad_alloc(); }
+        void schnittstellen_gewaehlt(const std::vector<std::string>&) override {}
+        void dienstname_gewaehlt(const std::string&) override {}
+    };
+    Nachbar nachbar;
+    Werfend werfend;
+    MdnsResponder responder(&werfend);
+    const auto dienst = withrottle_dienst();
+    responder.dienst_registrieren(dienst);
+    ASSERT_TRUE(nachbar.antwort_aus_der_gruppe(3000ms));
+
+    for (int frage = 0; frage < 2; ++frage) {
+        nachbar.direkt.senden_an(als_text(mdns_nachricht_schreiben(anfrage(INSTANZ, dns_typ::SRV, true))), GRUPPE);
+        EXPECT_TRUE(Nachbar::warten(nachbar.direkt, 1000ms, [](const Empfangen& e) {
+            return e.n.ist_antwort() && !e.n.antworten.empty() && e.n.antworten[0].typ == dns_typ::SRV;
+        })) << frage;
+        std::this_thread::sleep_for(1s); // past the once-a-second limit
+    }
+    responder.dienst_zurueckziehen(dienst);
+    EXPECT_TRUE(Nachbar::warten(nachbar.gruppe, 1000ms, [](const Empfangen& e) {
+        return e.n.ist_antwort() && !e.n.antworten.empty() && e.n.antworten[0].ttl == 0;
+    }));
+    responder.schliessen();
+}
+
 TEST(MdnsResponderNetz, EineFremdeAdresseWirdAbgelehnt) {
     MdnsResponder responder;
     auto dienst = withrottle_dienst();
@@ -311,6 +357,15 @@ protected:
     // Both ends go, and with them the listener's membership.
     void entfernen() { (void)std::system("ip link del tnet2 2>/dev/null"); }
 
+    // A querier at the far end, 10.76.0.2:5353, for the unicast replies.
+    static Socket frager() {
+        Socket s = Socket::udp();
+        s.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
+        s.binden({"10.76.0.2", MDNS_PORT});
+        s.multicast_schnittstelle_setzen("10.76.0.2");
+        return s;
+    }
+
     // The next response from sender with an address record of adresse.
     std::optional<Empfangen> von_mit_a(const char* sender, std::uint32_t adresse, bool goodbye) {
         return Nachbar::warten(hoerer, 5000ms, [&](const Empfangen& e) {
@@ -322,6 +377,61 @@ protected:
 
     Socket hoerer;
 };
+
+void sysctl(const std::string& name, const char* wert) {
+    std::ofstream datei("/proc/sys/net/ipv4/conf/" + name);
+    datei << wert << '\n';
+    datei.close();
+    ASSERT_TRUE(datei) << name;
+}
+
+// While it lives, this process has no descriptor left to open (EMFILE).
+class DeskriptorenErschoepft {
+public:
+    DeskriptorenErschoepft() {
+        ::getrlimit(RLIMIT_NOFILE, &vorher_);
+        // The lowest free number, a few above it as the limit: quick to fill.
+        const int frei = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(frei);
+        rlimit knapp = vorher_;
+        knapp.rlim_cur = std::min<rlim_t>(vorher_.rlim_cur, static_cast<rlim_t>(frei) + 16);
+        ::setrlimit(RLIMIT_NOFILE, &knapp);
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                fehler_ = errno;
+                break;
+            }
+            belegt_.push_back(fd);
+        }
+    }
+    ~DeskriptorenErschoepft() {
+        for (const int fd : belegt_) {
+            ::close(fd);
+        }
+        ::setrlimit(RLIMIT_NOFILE, &vorher_);
+    }
+    DeskriptorenErschoepft(const DeskriptorenErschoepft&) = delete;
+    DeskriptorenErschoepft& operator=(const DeskriptorenErschoepft&) = delete;
+
+    int fehler() const { return fehler_; }
+
+private:
+    rlimit vorher_{};
+    std::vector<int> belegt_;
+    int fehler_ = 0;
+};
+
+// An address or mask of an interface set through fd, a socket opened
+// beforehand: the ip tool needs descriptors of its own.
+void ioctl_setzen(int fd, unsigned long anfrage, const char* schnittstelle, const char* wert) {
+    ifreq r{};
+    std::strncpy(r.ifr_name, schnittstelle, IFNAMSIZ - 1);
+    auto* a = reinterpret_cast<sockaddr_in*>(&r.ifr_addr);
+    a->sin_family = AF_INET;
+    ASSERT_EQ(::inet_pton(AF_INET, wert, &a->sin_addr), 1) << wert;
+    ASSERT_EQ(::ioctl(fd, anfrage, &r), 0) << wert << ": " << std::strerror(errno);
+}
 
 } // namespace
 
@@ -363,6 +473,79 @@ TEST_F(ZweitesNetz, NeuAngelegteSchnittstelleWirdWiederBedient) {
     EXPECT_TRUE(Nachbar::warten(frager, 2000ms, [](const Empfangen& e) {
         return e.n.ist_antwort() && !e.n.antworten.empty() && e.n.antworten[0].typ == dns_typ::SRV;
     }));
+    responder.schliessen();
+}
+
+// An interface that keeps its index while its address changes: the
+// responder leaves the group with the old address and joins with the new
+// (Windows keeps a membership by its address), a question from the far end
+// gets the new address, and the window's line shows it instead of the old,
+// whether the old address goes first or the new one comes first and is
+// promoted when the old goes.
+TEST_F(ZweitesNetz, AdresswechselAufDerselbenSchnittstelle) {
+    struct Fall {
+        const char* name;
+        std::vector<std::string> befehle;
+    };
+    const std::vector<Fall> faelle = {
+        {"alte zuerst weg", {"addr del 10.76.0.1/24 dev tnet2", "addr add 10.76.0.9/24 dev tnet2"}},
+        {"neue rueckt nach", {"addr add 10.76.0.9/24 dev tnet2", "addr del 10.76.0.1/24 dev tnet2"}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        entfernen();
+        anlegen();
+        // Otherwise the secondary address would go along with the primary.
+        sysctl("tnet2/promote_secondaries", "1");
+        // Both ends are this namespace's: a datagram from the far end comes
+        // from one of its own addresses, dropped on arrival unless allowed.
+        sysctl("tnet2/accept_local", "1");
+        sysctl("all/rp_filter", "0");
+        sysctl("tnet2/rp_filter", "0");
+        Mitschrift mitschrift;
+        MdnsResponder responder(&mitschrift);
+        responder.dienst_registrieren(withrottle_dienst());
+        ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+
+        for (const auto& befehl : f.befehle) {
+            ip(befehl);
+        }
+        ASSERT_TRUE(von_mit_a("10.76.0.9", 0x0A4C0009, false));
+        Socket s = frager();
+        s.senden_an(als_text(mdns_nachricht_schreiben(anfrage("tarvokpc.local", dns_typ::A, true))), GRUPPE);
+        EXPECT_TRUE(Nachbar::warten(s, 2000ms, [](const Empfangen& e) {
+            return e.n.ist_antwort() && std::ranges::any_of(e.n.antworten, [](const auto& r) {
+                       return r.typ == dns_typ::A && r.rdata == rdata_a(0x0A4C0009);
+                   });
+        }));
+        EXPECT_TRUE(mitschrift.warten(2000ms, [&] {
+            const auto& a = mitschrift.schnittstellen;
+            return std::ranges::find(a, "10.76.0.9") != a.end() && std::ranges::find(a, "10.76.0.1") == a.end();
+        }));
+        responder.schliessen();
+    }
+}
+
+// The system reports a change once: when the interfaces cannot be read
+// just then (no descriptor left), the responder reads them again soon
+// rather than at the next change, which may never come.
+TEST_F(ZweitesNetz, AenderungOhneFreienDeskriptorGehtNichtVerloren) {
+    MdnsResponder responder;
+    responder.dienst_registrieren(withrottle_dienst());
+    ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    {
+        const DeskriptorenErschoepft voll;
+        ASSERT_EQ(voll.fehler(), EMFILE);
+        ioctl_setzen(fd, SIOCSIFADDR, "tnet2", "10.76.0.9");
+        ioctl_setzen(fd, SIOCSIFNETMASK, "tnet2", "255.255.255.0");
+        // Long enough for the responder's failed reads.
+        std::this_thread::sleep_for(1500ms);
+    }
+    ::close(fd);
+    EXPECT_TRUE(von_mit_a("10.76.0.9", 0x0A4C0009, false));
     responder.schliessen();
 }
 #endif
