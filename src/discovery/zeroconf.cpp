@@ -1,6 +1,5 @@
 #include "discovery/mdns_responder.hpp"
 #include "platform/rechnername.hpp"
-#include "server/adresswahl.hpp"
 #include "server/selbsttest_server.hpp"
 
 namespace tarvok {
@@ -14,7 +13,7 @@ void TARVOKSelbsttestServer::zeroconf_starten() {
     std::uint32_t adresse = 0;
     {
         const std::lock_guard adresse_lock(adress_sperre);
-        adresse = ipv4_klassisch_lesen(*pc_ip).value();
+        adresse = pc_ip_als_zahl();
     }
     zeroconf_info = DienstBeschreibung{
         .typ = "_withrottle._tcp.local.",
