@@ -28,29 +28,39 @@ namespace {
 // The writer's path, from the build (see CMakeLists.txt).
 const char* const SCHREIBER = TARVOK_PROTOKOLL_SCHREIBER;
 
-// Starts the writer on datei and kills it warten after it has said that it
-// is about to write.
-void schreiben_und_toeten(const fs::path& datei, microseconds warten) {
-    int bereit[2];
-    ASSERT_EQ(::pipe(bereit), 0);
+// When a kill is timed from: the writer's start, where a new file is
+// created, or its first row written, so that later kills find a file even
+// where creating it (an fsync) takes longer than the whole window.
+enum class Ab { start, erste_zeile };
+
+// Starts the writer on datei and kills it warten after the moment ab.
+void schreiben_und_toeten(const fs::path& datei, Ab ab, microseconds warten) {
+    int bericht[2];
+    ASSERT_EQ(::pipe(bericht), 0);
     const pid_t kind = ::fork();
     ASSERT_GE(kind, 0);
     if (kind == 0) {
-        ::dup2(bereit[1], STDOUT_FILENO);
+        ::dup2(bericht[1], STDOUT_FILENO);
         ::execl(SCHREIBER, SCHREIBER, datei.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    ::close(bereit[1]);
+    ::close(bericht[1]);
+    const std::size_t erwartet = ab == Ab::start ? 1 : 2;
+    std::size_t gelesen = 0;
     char zeichen = 0;
-    const bool gestartet = ::read(bereit[0], &zeichen, 1) == 1;
-    ::close(bereit[0]);
-    if (gestartet) {
+    while (gelesen < erwartet && ::read(bericht[0], &zeichen, 1) == 1) {
+        ++gelesen;
+    }
+    if (gelesen == erwartet) {
         std::this_thread::sleep_for(warten);
     }
     ::kill(kind, SIGKILL);
     int status = 0;
     ::waitpid(kind, &status, 0);
-    ASSERT_TRUE(gestartet) << "the writer did not start, status " << status;
+    // Open until the writer is gone: its report of a row must not meet a
+    // closed pipe.
+    ::close(bericht[0]);
+    ASSERT_EQ(gelesen, erwartet) << "the writer did not get that far, status " << status;
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the writer ended by itself, status " << status;
 }
@@ -88,8 +98,9 @@ TEST(ProtokollAbbruch, KillMittenImSchreibenLaesstNurGanzeZeilen) {
         for (int k = 0; k < ABBRUECHE; ++k) {
             // The first kills of a file come while the writer starts up and
             // creates it; later ones anywhere in its loop.
+            const Ab ab = k < 3 ? Ab::start : Ab::erste_zeile;
             const int bis = k < 3 ? 3000 : 20000;
-            schreiben_und_toeten(datei, microseconds(std::uniform_int_distribution<int>(0, bis)(zufall)));
+            schreiben_und_toeten(datei, ab, microseconds(std::uniform_int_distribution<int>(0, bis)(zufall)));
         }
         if (const auto inhalt = datei_lesen(datei)) {
             SCOPED_TRACE(datei.string());

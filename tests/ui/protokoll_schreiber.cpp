@@ -1,9 +1,9 @@
 // Appends rows of passed tests to the protocol file given, as fast as it
 // can, until it is killed: the writer that protokoll_abbruch_test kills at
 // random moments. It writes one byte to its standard output before its
-// first row, so the test can time the kill from there and not from the
-// process start, which takes longer than the whole window on a loaded
-// machine or under a sanitizer.
+// first row and one after each row, so the test can time the kill from
+// there and not from the process start, which takes longer than the whole
+// window on a loaded machine or under a sanitizer.
 //
 //   protokoll_schreiber FILE
 
@@ -24,5 +24,8 @@ int main(int argc, char** argv) {
     }
     for (long n = 0;; ++n) {
         tarvok::protokollzeile_anhaengen(argv[1], bestandener_test(), "K-" + std::to_string(n), ZEIT);
+        if (::write(STDOUT_FILENO, ".", 1) != 1) {
+            return 1;
+        }
     }
 }
