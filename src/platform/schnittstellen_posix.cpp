@@ -2,7 +2,6 @@
 #include "platform/os_socket.hpp"
 #include "platform/schnittstellen.hpp"
 
-#include <cerrno>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <map>
@@ -45,9 +44,10 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
         // A labelled address ("eth0:1") belongs to the interface before the colon.
         const auto index = indexe.find(std::string_view(s.name).substr(0, s.name.find(':')));
         if (index == indexe.end()) {
-            // Only while the interface is being made or removed, so a
-            // moment later the list is whole again.
-            throw NetzFehler::aus_code(ENODEV);
+            // Made between the two parts of the list: its own change
+            // notice follows, and the next list has it whole. Failing the
+            // whole list here would fail a start that is under way.
+            continue;
         }
         s.index = index->second;
         s.adresse = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
