@@ -117,7 +117,9 @@ tests_im_namensraum() {
 
 tests() {
     echo "=== build/windows: tests under wine"
-    local flags=(--net --mount --fork)
+    # A PID namespace of its own too: a wineserver or a test program that
+    # outlives ctest (wineserver -p never ends by itself) ends with it.
+    local flags=(--net --mount --pid --fork --kill-child --mount-proc)
     [ "$(id -u)" -eq 0 ] || flags+=(--map-root-user)
     unshare "${flags[@]}" env TARVOK_WINDOWS_LANE_INNEN=1 QT_PREFIX="$QT_PREFIX" "$0" "$@"
 }
