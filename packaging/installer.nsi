@@ -1,8 +1,9 @@
 ; The installer of TARVOK-Selbsttest for 64-bit Windows, made from the
 ; program folder of the cross build by tools/windows_pakete.sh:
 ;
-;   makensis -INPUTCHARSET UTF8 -DVERSION=1.2 -DPROGRAMMORDNER=<folder>
-;            -DDATEILISTE=<dateien.nsh> -DAUSGABE=<setup.exe> installer.nsi
+;   makensis -INPUTCHARSET UTF8 -DVERSION=1.2 -DVERSION_VIERTEILIG=1.2.0.0
+;            -DPROGRAMMORDNER=<folder> -DDATEILISTE=<dateien.nsh>
+;            -DAUSGABE=<setup.exe> installer.nsi
 ;
 ; It installs the program folder under "Program Files", a Start-menu entry
 ; (a desktop one if the user ticks it, or with /DESKTOP on the command
@@ -36,7 +37,8 @@ OutFile "${AUSGABE}"
 InstallDir "$PROGRAMFILES64\${PRODUKT}"
 InstallDirRegKey HKLM "${APPS_SCHLUESSEL}" "InstallLocation"
 BrandingText "${PRODUKT} ${VERSION}"
-VIProductVersion "${VERSION}.0.0"
+; Windows' version resource takes exactly four numbers.
+VIProductVersion "${VERSION_VIERTEILIG}"
 VIAddVersionKey /LANG=1031 "ProductName" "${PRODUKT}"
 VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "CompanyName" "${HERSTELLER}"
