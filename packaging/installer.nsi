@@ -9,8 +9,10 @@
 ; (a desktop one if the user ticks it, or with /DESKTOP on the command
 ; line), the entry in "Apps & Features" with the uninstaller, and inbound
 ; firewall rules for the program's three ports on private networks, so that
-; a kit finds the station without the user allowing anything. The
-; uninstaller removes exactly these again. /S installs and uninstalls
+; on a network Windows counts as private a kit finds the station without
+; the user allowing anything; on one it counts as public the rules do not
+; apply. The uninstaller removes exactly these again, and nothing while the
+; program still runs. /S installs and uninstalls
 ; silently, /D=<folder> (last, unquoted) chooses the folder.
 
 ; A 64-bit installer: the program is one, and a 32-bit installer would see
@@ -130,6 +132,14 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
+  ; A running program keeps its exe: removing the rest would leave it
+  ; running in a folder nobody can uninstall any more, its entry and its
+  ; firewall rules gone. So the exe goes first, and if it cannot, nothing.
+  Delete "$INSTDIR\${PROGRAMM}"
+  ${If} ${FileExists} "$INSTDIR\${PROGRAMM}"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUKT} läuft noch. Bitte das Programm zuerst beenden und dann erneut deinstallieren." /SD IDOK
+    Abort
+  ${EndIf}
   !insertmacro FIREWALL_REGEL_ENTFERNEN TCP 12090
   !insertmacro FIREWALL_REGEL_ENTFERNEN UDP 51289
   !insertmacro FIREWALL_REGEL_ENTFERNEN UDP 5353
