@@ -166,7 +166,7 @@ pcre2_bereitstellen() {
         echo "=== PCRE2 $PCRE2_VERSION for Windows: cached in $PCRE2_PREFIX"
         return
     fi
-    quell_version PCRE2 pcre2 "$PCRE2_VERSION"
+    quell_version PCRE2 pcre2 "$PCRE2_VERSION" || return 1
     if [ "$QUELL_VERSION" != "$PCRE2_VERSION" ]; then
         PCRE2_VERSION=$QUELL_VERSION
         PCRE2_PREFIX=$(lager_ordner pcre2 "$PCRE2_VERSION" "${PCRE2_OPTIONEN[@]}")
@@ -236,7 +236,7 @@ qt_bereitstellen() {
         return
     fi
     # Another Debian revision of the same Qt works with the host's tools.
-    quell_version Qt qt6-base "$QT_VERSION"
+    quell_version Qt qt6-base "$QT_VERSION" || return 1
     if [ "$QUELL_VERSION" != "$QT_VERSION" ]; then
         QT_VERSION=$QUELL_VERSION
         QT_PREFIX=$(lager_ordner qt "$QT_VERSION" "${QT_OPTIONEN[@]}")
