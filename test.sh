@@ -31,7 +31,8 @@ lauf tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVOK_SANITIZER=thread
 
 echo "=== fuzz smoke run"
 tools/fuzz.sh kurz
-# The core cross-built for Windows, its tests under wine.
+# The whole program cross-built for Windows, its ZIP and installer, and the
+# tests of all three under wine.
 windows=0
 tools/windows_kreuzbau.sh || windows=$?
 if [ "$windows" -eq 77 ]; then

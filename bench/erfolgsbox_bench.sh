@@ -10,7 +10,10 @@
 set -euo pipefail
 
 if [ -z "${TARVOK_ERFOLGSBOX_BENCH_INNEN:-}" ]; then
-    flags=(--net --fork)
+    # PID and mount namespaces too, /proc of the new one mounted (the
+    # measurements read /proc/PID): the program and the kit end with the
+    # script, also when it stops at a failed step.
+    flags=(--net --mount --pid --fork --kill-child --mount-proc)
     [ "$(id -u)" -eq 0 ] || flags+=(--map-root-user)
     exec env TARVOK_ERFOLGSBOX_BENCH_INNEN=1 unshare "${flags[@]}" "$0" "$@"
 fi

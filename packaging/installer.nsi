@@ -1,15 +1,18 @@
 ; The installer of TARVOK-Selbsttest for 64-bit Windows, made from the
 ; program folder of the cross build by tools/windows_pakete.sh:
 ;
-;   makensis -INPUTCHARSET UTF8 -DVERSION=1.2 -DPROGRAMMORDNER=<folder>
-;            -DDATEILISTE=<dateien.nsh> -DAUSGABE=<setup.exe> installer.nsi
+;   makensis -INPUTCHARSET UTF8 -DVERSION=1.2 -DVERSION_VIERTEILIG=1.2.0.0
+;            -DPROGRAMMORDNER=<folder> -DDATEILISTE=<dateien.nsh>
+;            -DAUSGABE=<setup.exe> installer.nsi
 ;
 ; It installs the program folder under "Program Files", a Start-menu entry
 ; (a desktop one if the user ticks it, or with /DESKTOP on the command
 ; line), the entry in "Apps & Features" with the uninstaller, and inbound
 ; firewall rules for the program's three ports on private networks, so that
-; a kit finds the station without the user allowing anything. The
-; uninstaller removes exactly these again. /S installs and uninstalls
+; on a network Windows counts as private a kit finds the station without
+; the user allowing anything; on one it counts as public the rules do not
+; apply. The uninstaller removes exactly these again, and nothing while the
+; program still runs. /S installs and uninstalls
 ; silently, /D=<folder> (last, unquoted) chooses the folder.
 
 ; A 64-bit installer: the program is one, and a 32-bit installer would see
@@ -36,7 +39,8 @@ OutFile "${AUSGABE}"
 InstallDir "$PROGRAMFILES64\${PRODUKT}"
 InstallDirRegKey HKLM "${APPS_SCHLUESSEL}" "InstallLocation"
 BrandingText "${PRODUKT} ${VERSION}"
-VIProductVersion "${VERSION}.0.0"
+; Windows' version resource takes exactly four numbers.
+VIProductVersion "${VERSION_VIERTEILIG}"
 VIAddVersionKey /LANG=1031 "ProductName" "${PRODUKT}"
 VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "CompanyName" "${HERSTELLER}"
@@ -128,6 +132,14 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
+  ; A running program keeps its exe: removing the rest would leave it
+  ; running in a folder nobody can uninstall any more, its entry and its
+  ; firewall rules gone. So the exe goes first, and if it cannot, nothing.
+  Delete "$INSTDIR\${PROGRAMM}"
+  ${If} ${FileExists} "$INSTDIR\${PROGRAMM}"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUKT} läuft noch. Bitte das Programm zuerst beenden und dann erneut deinstallieren." /SD IDOK
+    Abort
+  ${EndIf}
   !insertmacro FIREWALL_REGEL_ENTFERNEN TCP 12090
   !insertmacro FIREWALL_REGEL_ENTFERNEN UDP 51289
   !insertmacro FIREWALL_REGEL_ENTFERNEN UDP 5353

@@ -35,27 +35,31 @@ if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build build/release
     ziel=$(realpath -m "${1:-$vorgabe}")
-    set -- "$szene" "$ziel"
+    # The window's title carries the version of the build.
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+    set -- "$szene" "$ziel" "$version"
 fi
 . tests/hilfen/zwei_netze.sh
 szene=$1
 ziel=$2
+titel="TARVOK-Selbsttest $3"
 programm=$PWD/build/release/src/ui/tarvok-selbsttest
 
 # A display of our own: its socket in a folder only this mount namespace
-# sees, so no real X server is touched.
+# sees, so no real X server is touched; its number the first one free (the
+# lock files stay in the shared /tmp).
 mount -t tmpfs tmpfs /tmp/.X11-unix 2>/dev/null || { mkdir -p /tmp/.X11-unix && mount -t tmpfs tmpfs /tmp/.X11-unix; }
-Xvfb :7 -screen 0 "${TARVOK_BILDSCHIRM:-900x700}x24" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${TARVOK_BILDSCHIRM:-900x700}x24" -nolisten tcp 3>"$tmp/anzeige" >"$tmp/xvfb.log" 2>&1 &
 prozesse+=($!)
-for ((i = 0; i < 100; i++)); do [ -S /tmp/.X11-unix/X7 ] && break; sleep 0.05; done
-[ -S /tmp/.X11-unix/X7 ] || { cat "$tmp/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:7 QT_QPA_PLATFORM=xcb
+for ((i = 0; i < 100; i++)); do [ -s "$tmp/anzeige" ] && break; sleep 0.05; done
+[ -s "$tmp/anzeige" ] || { cat "$tmp/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$tmp/anzeige") QT_QPA_PLATFORM=xcb
 
 mkdir -p "$tmp/heim/Documents"
 HOME="$tmp/heim" "$programm" >"$tmp/programm.log" 2>&1 &
 programm_pid=$!
 prozesse+=("$programm_pid")
-fenster=$(timeout 20 xdotool search --sync --name "^TARVOK-Selbsttest 1.2$" | head -1)
+fenster=$(timeout 20 xdotool search --sync --name "^$titel\$" | head -1)
 
 if [ "$szene" = test ]; then
     "${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ1 --schritte 5 --halten \

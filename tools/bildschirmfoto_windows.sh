@@ -24,20 +24,23 @@ if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
         echo "No program folder in build/windows/pakete: run tools/windows_kreuzbau.sh first." >&2
         exit 1
     fi
-    set -- "$(realpath -m "${1:-docs/fenster_windows.png}")" "${2:-1280x800}" "${3:-96}" "$(realpath "$ordner")"
+    # The window's title carries the version of the build.
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+    set -- "$(realpath -m "${1:-docs/fenster_windows.png}")" "${2:-1280x800}" "${3:-96}" "$(realpath "$ordner")" "$version"
 fi
 . tests/hilfen/zwei_netze.sh
 ziel=$1
 groesse=$2
 dpi=$3
 programm=$4/tarvok-selbsttest.exe
+titel="TARVOK-Selbsttest $5"
 WERKZEUG=$PWD/build/windows/tests/windows/fenster_werkzeug.exe
 . tests/windows/wine_sitzung.sh
 
 wine_sitzung_starten "Jürgen Müller" "${groesse%x*}" "${groesse#*x}" "$dpi"
 (cd "$(dirname "$programm")" && exec "$WINE" "$programm") >"$tmp/programm.log" 2>&1 &
 prozesse+=($!)
-werkzeug warten "TARVOK-Selbsttest 1.2" 30 >/dev/null || { echo "the window did not open" >&2; exit 1; }
+werkzeug warten "$titel" 30 >/dev/null || { echo "the window did not open" >&2; exit 1; }
 
 "${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ1 --schritte 5 --halten \
     </dev/null >"$tmp/bausatz.log" 2>&1 &
@@ -50,7 +53,7 @@ prozesse+=($!)
 warte_auf "$tmp/bausatz2.log" angemeldet 30 || { cat "$tmp/bausatz2.log"; echo "the second kit did not announce itself" >&2; exit 1; }
 
 # The entry field has the focus; typed only now, since a new test empties it.
-fenster=$(xdotool search --name "^TARVOK-Selbsttest 1.2$" | head -1)
+fenster=$(xdotool search --name "^$titel\$" | head -1)
 xdotool windowfocus --sync "$fenster" 2>/dev/null || true
 xdotool type --delay 50 "K-0815"
 # The pump has shown the last item and the typing is drawn, and the line of

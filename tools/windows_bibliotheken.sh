@@ -38,9 +38,11 @@ BIBLIOTHEK_JOBS=$(nproc)
 # ------------------------------------------------------------------ common
 
 # werkzeug_kennung: what every library built here depends on besides its
-# own version and options: the toolchain file and the compiler.
+# own version and options: the toolchain file and the compiler. Of the
+# toolchain file only what CMake reads: a comment edited there must not
+# cost the hour a Qt build takes on a small machine.
 werkzeug_kennung() {
-    cat "$TOOLCHAIN"
+    grep -vE '^[[:space:]]*(#|$)' "$TOOLCHAIN"
     x86_64-w64-mingw32-g++-posix -v 2>&1
     dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev 2>/dev/null
 }
@@ -54,26 +56,52 @@ lager_ordner() {
     echo "$WINDOWS_CACHE/$name-$version-$schluessel"
 }
 
-# debian_quelle_holen PAKET=VERSION ZIEL: fetches and unpacks a Debian
-# source package into ZIEL (patches applied), through an apt directory of
-# its own with deb-src added, so the machine's apt configuration stays as
-# it is.
-debian_quelle_holen() {
-    local paket=$1 ziel=$2
-    local apt_dir=$ziel/apt
-    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+# apt_bereit: an apt directory of this run's own with deb-src added, so
+# that the machine's apt configuration stays as it is; its lists are
+# fetched once per run, for every library built in it. Sets APT_OPTIONEN.
+apt_bereit() {
+    [ -n "${APT_ORDNER:-}" ] && return 0
+    APT_ORDNER=$(mktemp -d "${TMPDIR:-/tmp}/tarvok-apt-XXXXXX")
+    trap 'rm -rf "$APT_ORDNER"' EXIT
+    mkdir -p "$APT_ORDNER/sources.list.d" "$APT_ORDNER/lists/partial" "$APT_ORDNER/cache/archives/partial"
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
         sed -E '/^Types:/ { /deb-src/! s/$/ deb-src/ }' /etc/apt/sources.list.d/debian.sources \
-            >"$apt_dir/sources.list.d/debian.sources"
+            >"$APT_ORDNER/sources.list.d/debian.sources"
     else
         grep -E '^deb [^#]*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
-            >"$apt_dir/sources.list.d/debian.list"
+            >"$APT_ORDNER/sources.list.d/debian.list"
     fi
     # Root's cache is not readable by apt's own download user.
-    local apt_optionen=(-o APT::Sandbox::User=root -o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
-                        -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
-    apt-get -qq "${apt_optionen[@]}" update
-    (cd "$ziel" && apt-get -qq "${apt_optionen[@]}" source "$paket" >/dev/null)
+    APT_OPTIONEN=(-o APT::Sandbox::User=root -o Dir::Etc::sourcelist=/dev/null
+                  -o "Dir::Etc::sourceparts=$APT_ORDNER/sources.list.d"
+                  -o "Dir::State::Lists=$APT_ORDNER/lists" -o "Dir::Cache=$APT_ORDNER/cache")
+    apt-get -qq "${APT_OPTIONEN[@]}" update
+}
+
+# quell_version NAME PAKET VERSION: sets QUELL_VERSION to VERSION if
+# Debian's archive still serves that source, else to the version it serves
+# now, and says so: a pinned revision that left the archive would fail
+# every run. (Not through $(...): the run's apt directory is made here.)
+quell_version() {
+    local name=$1 paket=$2 version=$3
+    apt_bereit
+    QUELL_VERSION=$version
+    apt-get -qq "${APT_OPTIONEN[@]}" source --print-uris "$paket=$version" >/dev/null 2>&1 && return 0
+    QUELL_VERSION=$(apt-get -qq "${APT_OPTIONEN[@]}" source --print-uris "$paket" 2>/dev/null |
+                    sed -n "s/^'[^']*' ${paket}_\(.*\)\.dsc .*/\1/p" | head -1)
+    if [ -z "$QUELL_VERSION" ]; then
+        echo "    Debian's archive serves no source of $paket" >&2
+        return 1
+    fi
+    echo "    $name $version is no longer in Debian's archive; building its $QUELL_VERSION instead"
+}
+
+# debian_quelle_holen PAKET=VERSION ZIEL: fetches and unpacks a Debian
+# source package into ZIEL (patches applied), through the run's apt
+# directory (apt_bereit, called before).
+debian_quelle_holen() {
+    local paket=$1 ziel=$2
+    (cd "$ziel" && apt-get -qq "${APT_OPTIONEN[@]}" source "$paket" >/dev/null)
 }
 
 # im_lager_bauen ORDNER BAUFUNKTION: runs BAUFUNKTION QUELLE PREFIX (the
@@ -123,7 +151,9 @@ pcre2_bauen() {
     local quelle=$1 prefix=$2
     mkdir -p "$quelle"
     debian_quelle_holen "pcre2=$PCRE2_VERSION" "$quelle"
-    cmake -S "$quelle/pcre2-${PCRE2_VERSION%-*}" -B "$quelle/bau" -G Ninja -Wno-dev \
+    local pcre2_quelle
+    pcre2_quelle=$(find "$quelle" -mindepth 1 -maxdepth 1 -type d -name 'pcre2-*' | head -1)
+    cmake -S "$pcre2_quelle" -B "$quelle/bau" -G Ninja -Wno-dev \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" "${PCRE2_OPTIONEN[@]}" >/dev/null
     nice cmake --build "$quelle/bau" -j "$BIBLIOTHEK_JOBS" >/dev/null
@@ -135,6 +165,15 @@ pcre2_bereitstellen() {
     if [ -d "$PCRE2_PREFIX" ]; then
         echo "=== PCRE2 $PCRE2_VERSION for Windows: cached in $PCRE2_PREFIX"
         return
+    fi
+    quell_version PCRE2 pcre2 "$PCRE2_VERSION" || return 1
+    if [ "$QUELL_VERSION" != "$PCRE2_VERSION" ]; then
+        PCRE2_VERSION=$QUELL_VERSION
+        PCRE2_PREFIX=$(lager_ordner pcre2 "$PCRE2_VERSION" "${PCRE2_OPTIONEN[@]}")
+        if [ -d "$PCRE2_PREFIX" ]; then
+            echo "=== PCRE2 $PCRE2_VERSION for Windows: cached in $PCRE2_PREFIX"
+            return
+        fi
     fi
     echo "=== PCRE2 $PCRE2_VERSION for Windows, into $PCRE2_PREFIX"
     im_lager_bauen "$PCRE2_PREFIX" pcre2_bauen
@@ -195,6 +234,16 @@ qt_bereitstellen() {
     if [ -d "$QT_PREFIX" ]; then
         echo "=== Qt $QT_VERSION for Windows: cached in $QT_PREFIX"
         return
+    fi
+    # Another Debian revision of the same Qt works with the host's tools.
+    quell_version Qt qt6-base "$QT_VERSION" || return 1
+    if [ "$QUELL_VERSION" != "$QT_VERSION" ]; then
+        QT_VERSION=$QUELL_VERSION
+        QT_PREFIX=$(lager_ordner qt "$QT_VERSION" "${QT_OPTIONEN[@]}")
+        if [ -d "$QT_PREFIX" ]; then
+            echo "=== Qt $QT_VERSION for Windows: cached in $QT_PREFIX"
+            return
+        fi
     fi
     echo "=== Qt $QT_VERSION for Windows, into $QT_PREFIX (once per machine)"
     im_lager_bauen "$QT_PREFIX" qt_bauen

@@ -17,8 +17,14 @@ wurzel=$PWD
 
 BAU=$wurzel/build/windows
 TOOLCHAIN=$wurzel/cmake/mingw-w64-x86_64.cmake
-WINE=/usr/lib/wine/wine64
-JOBS=4 # the machine is shared
+# WINE and winpfad, as the wine tests use them.
+. tests/windows/wine_sitzung.sh
+# Compiling takes every core it is given (taskset narrows nproc). The tests
+# under wine keep the 4 at once they always ran with: they mostly wait on
+# wine and have time limits, so more of them at once would only crowd
+# those limits on a small machine.
+BAU_JOBS=$(nproc)
+TEST_JOBS=4
 
 # ---------------------------------------------------------------- packages
 
@@ -47,13 +53,10 @@ bauen() {
         -DTARVOK_FENSTER=ON -DPCRE2_USE_STATIC_LIBS=ON \
         -DCMAKE_FIND_ROOT_PATH="$PCRE2_PREFIX;$QT_PREFIX" -DCMAKE_PREFIX_PATH="$QT_PREFIX" \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE" >/dev/null
-    cmake --build "$BAU" -j "$JOBS"
+    cmake --build "$BAU" -j "$BAU_JOBS"
 }
 
 # ------------------------------------------------------------------- tests
-
-# A folder as wine names it (wine maps / to Z:).
-windows_pfad() { local p=${1//\//\\}; echo "Z:$p"; }
 
 # Runs inside the namespace (see below). The test binaries cannot make a
 # namespace of their own under wine, so this one has the addresses they
@@ -103,7 +106,7 @@ tests_im_namensraum() {
     laufzeit=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
     local pthread
     pthread=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
-    export WINEPATH="$(windows_pfad "$laufzeit");$(windows_pfad "$pthread");$(windows_pfad "$QT_PREFIX/bin")"
+    export WINEPATH="$(winpfad "$laufzeit");$(winpfad "$pthread");$(winpfad "$QT_PREFIX/bin")"
     # Started before ctest and ended after it: otherwise the first test
     # starts wine's background processes and ctest waits for them.
     # A persistent wineserver left behind would outlive the namespace's
@@ -112,12 +115,14 @@ tests_im_namensraum() {
     trap 'wineserver -k 2>/dev/null || true' EXIT
     wineserver -p
     "$WINE" cmd /c exit
-    ctest --test-dir "$BAU" --output-on-failure --timeout 300 -j "$JOBS" "$@"
+    ctest --test-dir "$BAU" --output-on-failure --timeout 300 -j "$TEST_JOBS" "$@"
 }
 
 tests() {
     echo "=== build/windows: tests under wine"
-    local flags=(--net --mount --fork)
+    # A PID namespace of its own too: a wineserver or a test program that
+    # outlives ctest (wineserver -p never ends by itself) ends with it.
+    local flags=(--net --mount --pid --fork --kill-child --mount-proc)
     [ "$(id -u)" -eq 0 ] || flags+=(--map-root-user)
     unshare "${flags[@]}" env TARVOK_WINDOWS_LANE_INNEN=1 QT_PREFIX="$QT_PREFIX" "$0" "$@"
 }

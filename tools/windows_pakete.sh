@@ -38,7 +38,11 @@ find "$ziel/$name" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32
         printf '  RMDir "$INSTDIR\\%s"\n' "$(echo "${ordner#./}" | tr / '\\')"
     done
 } >"$ziel/dateien.nsh"
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPROGRAMMORDNER="$ziel/$name" \
+# The installer's version resource takes four numbers (1.2 -> 1.2.0.0).
+IFS=. read -ra teile <<<"$version"
+while [ ${#teile[@]} -lt 4 ]; do teile+=(0); done
+version_vierteilig=$(IFS=.; echo "${teile[*]}")
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION_VIERTEILIG="$version_vierteilig" -DPROGRAMMORDNER="$ziel/$name" \
     -DDATEILISTE="$ziel/dateien.nsh" -DAUSGABE="$ziel/TARVOK-Selbsttest-$version-setup.exe" \
     packaging/installer.nsi
 

@@ -10,8 +10,11 @@
 #     rules is Windows' business.
 #   - The installed program passes the whole kit test (bausatz_durchlauf.sh)
 #     and ends on the title bar's close button.
-#   - A silent uninstall deletes the three rules by name, the files, the
-#     folder and the entries.
+#   - An uninstall while the installed program runs removes nothing: the
+#     files, the entries and the firewall rules stay (no netsh delete), and
+#     it ends with an error status.
+#   - Once the program has ended, a silent uninstall deletes the three rules
+#     by name, the files, the folder and the entries.
 #
 #   installer_test.sh SETUP KIT FENSTER_WERKZEUG BEFEHL_AUFZEICHNEN
 set -euo pipefail
@@ -90,6 +93,31 @@ fi
 
 # --- the installed program ---------------------------------------------------
 bausatz_durchlauf "$ziel_linux/tarvok-selbsttest.exe" schliessen
+
+# --- uninstall while the program runs ---------------------------------------
+# Run in place (_?=, the rest of the line, unquoted: hence the folder as
+# separate words), so that wine waits for the uninstaller and its status.
+(cd "$ziel_linux" && exec "$WINE" "$ziel_linux/tarvok-selbsttest.exe") >"$tmp/laufend.out" 2>&1 &
+laufend=$!
+prozesse+=("$laufend")
+werkzeug warten "$TITEL" 30 >/dev/null || fail "the installed program's window did not open"
+read -ra ziel_woerter <<<"_?=$ziel"
+status=0
+"$WINE" "$ziel_linux/Deinstallieren.exe" /S "${ziel_woerter[@]}" >"$tmp/deinstallieren.out" 2>&1 || status=$?
+[ "$status" -ne 0 ] && ok "an uninstall while the program runs stops (status $status)" ||
+    fail "an uninstall while the program runs reported success"
+for datei in tarvok-selbsttest.exe Qt6Core.dll platforms/qwindows.dll Deinstallieren.exe; do
+    [ -f "$ziel_linux/$datei" ] || fail "removed while the program runs: $datei"
+done
+[ -f "$startmenue" ] || fail "the Start-menu entry removed while the program runs"
+eintrag >/dev/null && ok "the uninstall entry stays while the program runs" ||
+    fail "the uninstall entry removed while the program runs"
+firewall_aufrufe "firewall" >"$tmp/regeln.txt"
+[ ! -s "$tmp/regeln.txt" ] && ok "no firewall rule deleted while the program runs" ||
+    { cat "$tmp/regeln.txt"; fail "firewall calls while the program runs"; }
+kill -0 "$laufend" 2>/dev/null && ok "the program still runs" || fail "the program ended during the uninstall"
+werkzeug schliessen "$TITEL"
+warte_auf_ende "$laufend" 3 || { fail "the program still runs 3 s after its close button"; kill -KILL "$laufend"; }
 
 # --- uninstall ----------------------------------------------------------------
 # The uninstaller copies itself to the temporary folder and runs from there,

@@ -17,7 +17,8 @@
 # a background one is the program's process), PROFIL (the profile folder,
 # as a Linux path), winpfad (a Linux path as wine names it), werkzeug (runs
 # tests/windows/fenster_werkzeug.exe, given as $WERKZEUG), and ends the
-# session's programs at the end.
+# session's programs at the end. tools/windows_kreuzbau.sh sources it too,
+# for WINE and winpfad.
 
 WINE=/usr/lib/wine/wine64
 
