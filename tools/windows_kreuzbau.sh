@@ -115,7 +115,11 @@ tests_im_namensraum() {
     trap 'wineserver -k 2>/dev/null || true' EXIT
     wineserver -p
     "$WINE" cmd /c exit
-    ctest --test-dir "$BAU" --output-on-failure --timeout 300 -j "$TEST_JOBS" "$@"
+    # A failing test gets one more run: now and then, under load, a test
+    # program ends at once under wine with nothing printed, not even the
+    # test framework's first line, and passes when run again; the same
+    # code's tests run in the Linux lanes without that.
+    ctest --test-dir "$BAU" --output-on-failure --timeout 300 -j "$TEST_JOBS" --repeat until-pass:2 "$@"
 }
 
 tests() {
