@@ -1,5 +1,6 @@
 #include "discovery/mdns_ablauf.hpp"
 #include "discovery/mdns_responder.hpp"
+#include "hilfen/deskriptoren.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "mdns_hilfen.hpp"
 #include "server/selbsttest_server.hpp"
@@ -20,10 +21,8 @@
 
 #ifndef _WIN32
 #  include <arpa/inet.h>
-#  include <fcntl.h>
 #  include <net/if.h>
 #  include <sys/ioctl.h>
-#  include <sys/resource.h>
 #  include <unistd.h>
 #endif
 
@@ -385,43 +384,6 @@ void sysctl(const std::string& name, const char* wert) {
     ASSERT_TRUE(datei) << name;
 }
 
-// While it lives, this process has no descriptor left to open (EMFILE).
-class DeskriptorenErschoepft {
-public:
-    DeskriptorenErschoepft() {
-        ::getrlimit(RLIMIT_NOFILE, &vorher_);
-        // The lowest free number, a few above it as the limit: quick to fill.
-        const int frei = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        ::close(frei);
-        rlimit knapp = vorher_;
-        knapp.rlim_cur = std::min<rlim_t>(vorher_.rlim_cur, static_cast<rlim_t>(frei) + 16);
-        ::setrlimit(RLIMIT_NOFILE, &knapp);
-        for (;;) {
-            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                fehler_ = errno;
-                break;
-            }
-            belegt_.push_back(fd);
-        }
-    }
-    ~DeskriptorenErschoepft() {
-        for (const int fd : belegt_) {
-            ::close(fd);
-        }
-        ::setrlimit(RLIMIT_NOFILE, &vorher_);
-    }
-    DeskriptorenErschoepft(const DeskriptorenErschoepft&) = delete;
-    DeskriptorenErschoepft& operator=(const DeskriptorenErschoepft&) = delete;
-
-    int fehler() const { return fehler_; }
-
-private:
-    rlimit vorher_{};
-    std::vector<int> belegt_;
-    int fehler_ = 0;
-};
-
 // An address or mask of an interface set through fd, a socket opened
 // beforehand: the ip tool needs descriptors of its own.
 void ioctl_setzen(int fd, unsigned long anfrage, const char* schnittstelle, const char* wert) {
@@ -530,6 +492,9 @@ TEST_F(ZweitesNetz, AdresswechselAufDerselbenSchnittstelle) {
 // just then (no descriptor left), the responder reads them again soon
 // rather than at the next change, which may never come.
 TEST_F(ZweitesNetz, AenderungOhneFreienDeskriptorGehtNichtVerloren) {
+    if (!OHNE_DESKRIPTOREN_PRUEFBAR) {
+        GTEST_SKIP() << "needs free descriptors under UBSan";
+    }
     MdnsResponder responder;
     responder.dienst_registrieren(withrottle_dienst());
     ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
@@ -537,7 +502,7 @@ TEST_F(ZweitesNetz, AenderungOhneFreienDeskriptorGehtNichtVerloren) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
     {
-        const DeskriptorenErschoepft voll;
+        const DeskriptorenAufgebraucht voll;
         ASSERT_EQ(voll.fehler(), EMFILE);
         ioctl_setzen(fd, SIOCSIFADDR, "tnet2", "10.76.0.9");
         ioctl_setzen(fd, SIOCSIFNETMASK, "tnet2", "255.255.255.0");

@@ -9,6 +9,7 @@
 
 #ifndef _WIN32
 
+#include "hilfen/deskriptoren.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "hilfen/throttle_client.hpp"
 #include "server/selbsttest_server.hpp"
@@ -34,53 +35,10 @@ milliseconds prozess_cpu_zeit() {
     return duration_cast<milliseconds>(us(r.ru_utime) + us(r.ru_stime));
 }
 
-// Takes every free descriptor below a lowered limit, and gives all back.
-class DeskriptorenAufgebraucht {
-public:
-    DeskriptorenAufgebraucht() {
-        ::getrlimit(RLIMIT_NOFILE, &alt_);
-        rlimit neu = alt_;
-        const int naechster = ::dup(0);
-        ::close(naechster);
-        neu.rlim_cur = static_cast<rlim_t>(naechster + 64);
-        ::setrlimit(RLIMIT_NOFILE, &neu);
-        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) {
-            belegt_.push_back(fd);
-        }
-        fehler_ = errno;
-    }
-    ~DeskriptorenAufgebraucht() { freigeben(); }
-
-    int fehler() const { return fehler_; }
-
-    // One descriptor back, for the throttle's own socket.
-    void einen_freigeben() {
-        ::close(belegt_.back());
-        belegt_.pop_back();
-    }
-
-    void freigeben() {
-        for (const int fd : belegt_) {
-            ::close(fd);
-        }
-        belegt_.clear();
-        ::setrlimit(RLIMIT_NOFILE, &alt_);
-    }
-
-private:
-    rlimit alt_{};
-    std::vector<int> belegt_;
-    int fehler_ = 0;
-};
-
 TEST(Annahme, OhneFreieDeskriptorenWartetDieSchleifeUndNimmtDanachAn) {
-#ifdef __SANITIZE_ADDRESS__
-    // UBSan's check of dynamic types tests memory through a pipe it opens
-    // for the purpose; with every descriptor taken that fails and it
-    // reports objects with an "invalid vptr" that are fine. The normal and
-    // the ThreadSanitizer builds run this test.
-    GTEST_SKIP() << "needs free descriptors under UBSan";
-#endif
+    if (!OHNE_DESKRIPTOREN_PRUEFBAR) {
+        GTEST_SKIP() << "needs free descriptors under UBSan";
+    }
     EreignisQueue queue;
     TARVOKSelbsttestServer server(queue);
     server.tcp_server_starten();
