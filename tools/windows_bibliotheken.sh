@@ -139,6 +139,32 @@ im_lager_bauen() {
     return "$status"
 }
 
+# bereitstellen NAME PAKET KURZ VERSION_VAR PREFIX_VAR BAUFUNKTION ZUSATZ
+#               OPTION...: sets PREFIX_VAR to the cache folder of the library
+# and builds it there unless it is cached. A pinned source version that
+# left Debian's archive gives way to the one it serves (VERSION_VAR is set
+# to it), which names the folder. ZUSATZ ends the line that says a build
+# starts.
+bereitstellen() {
+    local name=$1 paket=$2 kurz=$3 baufunktion=$6 zusatz=$7
+    local -n version=$4 prefix=$5
+    shift 7
+    prefix=$(lager_ordner "$kurz" "$version" "$@")
+    if [ ! -d "$prefix" ]; then
+        quell_version "$name" "$paket" "$version" || return 1
+        if [ "$QUELL_VERSION" != "$version" ]; then
+            version=$QUELL_VERSION
+            prefix=$(lager_ordner "$kurz" "$version" "$@")
+        fi
+    fi
+    if [ -d "$prefix" ]; then
+        echo "=== $name $version for Windows: cached in $prefix"
+        return
+    fi
+    echo "=== $name $version for Windows, into $prefix$zusatz"
+    im_lager_bauen "$prefix" "$baufunktion"
+}
+
 # ------------------------------------------------------------------- PCRE2
 
 # Static, 8-bit only, Unicode and JIT on as in Debian's own build; no tools.
@@ -161,22 +187,7 @@ pcre2_bauen() {
 }
 
 pcre2_bereitstellen() {
-    PCRE2_PREFIX=$(lager_ordner pcre2 "$PCRE2_VERSION" "${PCRE2_OPTIONEN[@]}")
-    if [ -d "$PCRE2_PREFIX" ]; then
-        echo "=== PCRE2 $PCRE2_VERSION for Windows: cached in $PCRE2_PREFIX"
-        return
-    fi
-    quell_version PCRE2 pcre2 "$PCRE2_VERSION" || return 1
-    if [ "$QUELL_VERSION" != "$PCRE2_VERSION" ]; then
-        PCRE2_VERSION=$QUELL_VERSION
-        PCRE2_PREFIX=$(lager_ordner pcre2 "$PCRE2_VERSION" "${PCRE2_OPTIONEN[@]}")
-        if [ -d "$PCRE2_PREFIX" ]; then
-            echo "=== PCRE2 $PCRE2_VERSION for Windows: cached in $PCRE2_PREFIX"
-            return
-        fi
-    fi
-    echo "=== PCRE2 $PCRE2_VERSION for Windows, into $PCRE2_PREFIX"
-    im_lager_bauen "$PCRE2_PREFIX" pcre2_bauen
+    bereitstellen PCRE2 pcre2 pcre2 PCRE2_VERSION PCRE2_PREFIX pcre2_bauen "" "${PCRE2_OPTIONEN[@]}"
 }
 
 # ---------------------------------------------------------------------- Qt
@@ -230,21 +241,6 @@ qt_bereitstellen() {
         echo "the host's Qt (qt6-base-dev) is missing; its tools build Qt for Windows" >&2
         return 1
     fi
-    QT_PREFIX=$(lager_ordner qt "$QT_VERSION" "${QT_OPTIONEN[@]}")
-    if [ -d "$QT_PREFIX" ]; then
-        echo "=== Qt $QT_VERSION for Windows: cached in $QT_PREFIX"
-        return
-    fi
     # Another Debian revision of the same Qt works with the host's tools.
-    quell_version Qt qt6-base "$QT_VERSION" || return 1
-    if [ "$QUELL_VERSION" != "$QT_VERSION" ]; then
-        QT_VERSION=$QUELL_VERSION
-        QT_PREFIX=$(lager_ordner qt "$QT_VERSION" "${QT_OPTIONEN[@]}")
-        if [ -d "$QT_PREFIX" ]; then
-            echo "=== Qt $QT_VERSION for Windows: cached in $QT_PREFIX"
-            return
-        fi
-    fi
-    echo "=== Qt $QT_VERSION for Windows, into $QT_PREFIX (once per machine)"
-    im_lager_bauen "$QT_PREFIX" qt_bauen
+    bereitstellen Qt qt6-base qt QT_VERSION QT_PREFIX qt_bauen " (once per machine)" "${QT_OPTIONEN[@]}"
 }
