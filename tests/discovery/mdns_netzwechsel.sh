@@ -28,6 +28,16 @@ prozesse+=("$server_pid")
 exec 7>"$tmp/steuer"
 warte_auf "$tmp/server.log" "server_bereit $PC 12090 51289" 10 || { cat "$tmp/server.log"; fail "the server did not start at $PC"; }
 
+# neue_adresse_gemeldet CASE ADDRESS: the server reports ADDRESS as its
+# new one (the window's "PC-IP") within 10 s of the change.
+neue_adresse_gemeldet() {
+    if warte_auf "$tmp/server.log" "server_adresse_geaendert $2 12090 51289" 10; then
+        ok "$1: the server reported its new address $2 after $(seit "$geaendert")"
+    else
+        cat "$tmp/server.log"; fail "$1: the server did not report $2"
+    fi
+}
+
 # finden LABEL KIT_ADDRESS SERVER_ADDRESS: a new kit at KIT_ADDRESS finds the
 # service at SERVER_ADDRESS within 10 s of the change made just before, and
 # acquires a loco there.
@@ -70,11 +80,7 @@ ip addr del $PC/24 dev tpc
 "${IM_WLAN[@]}" sh -c "ip addr flush dev tbausatz && ip addr add 10.79.0.2/24 dev tbausatz"
 ip addr add 10.79.0.1/24 dev tpc
 geaendert=$(jetzt)
-if warte_auf "$tmp/server.log" "server_adresse_geaendert 10.79.0.1 12090 51289" 10; then
-    ok "another subnet: the server reported its new address 10.79.0.1 after $(seit "$geaendert")"
-else
-    cat "$tmp/server.log"; fail "another subnet: the server did not report 10.79.0.1"
-fi
+neue_adresse_gemeldet "another subnet" 10.79.0.1
 finden "another subnet" 10.79.0.2 10.79.0.1
 
 # --- 3: a new address in the same subnet ----------------------------------------
@@ -84,11 +90,7 @@ echo 1 >/proc/sys/net/ipv4/conf/tpc/promote_secondaries
 ip addr add 10.79.0.7/24 dev tpc
 ip addr del 10.79.0.1/24 dev tpc
 geaendert=$(jetzt)
-if warte_auf "$tmp/server.log" "server_adresse_geaendert 10.79.0.7 12090 51289" 10; then
-    ok "new lease: the server reported its new address 10.79.0.7 after $(seit "$geaendert")"
-else
-    cat "$tmp/server.log"; fail "new lease: the server did not report 10.79.0.7"
-fi
+neue_adresse_gemeldet "new lease" 10.79.0.7
 finden "new lease" 10.79.0.2 10.79.0.7
 
 echo stopp >&7
