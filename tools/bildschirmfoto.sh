@@ -30,7 +30,6 @@ if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
     vorgabe=docs/fenster.png
     [ "$szene" = test ] || vorgabe=docs/ohne_anmeldung.png
     . tools/pakete.sh
-    BILD_PAKETE=(xvfb xdotool imagemagick python3-zeroconf iproute2 util-linux)
     pakete_installieren "${BAU_PAKETE[@]}" "${FENSTER_PAKETE[@]}" "${BILD_PAKETE[@]}"
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build build/release

@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
     . tools/pakete.sh
-    pakete_installieren xvfb xdotool imagemagick wine wine64 fonts-wine python3-zeroconf iproute2 util-linux
+    pakete_installieren "${BILD_PAKETE[@]}" "${WINE_PAKETE[@]}"
     ordner=$(find build/windows/pakete -maxdepth 1 -type d -name 'TARVOK-Selbsttest-*-win64' 2>/dev/null | head -1)
     if [ -z "$ordner" ]; then
         echo "No program folder in build/windows/pakete: run tools/windows_kreuzbau.sh first." >&2

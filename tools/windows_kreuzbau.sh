@@ -30,16 +30,8 @@ TEST_JOBS=4
 
 pakete() {
     . tools/pakete.sh
-    # dpkg-dev unpacks the source packages; wine64 brings wineserver and the
-    # 64-bit loader; googletest its sources; qt6-base-dev the host's moc,
-    # rcc and uic for Qt's and our cross build; nsis the installer; Xvfb,
-    # wine's fonts and python3-zeroconf (the simulated kit) the tests of the
-    # real program.
-    local windows_pakete=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev cmake ninja-build
-                          googletest qt6-base-dev nsis xvfb fonts-wine fonts-dejavu-core
-                          python3-zeroconf iproute2 util-linux)
-    if ! pakete_installieren "${windows_pakete[@]}"; then
-        echo "SKIPPED: Windows lane: the packages ${windows_pakete[*]} could not be installed." >&2
+    if ! pakete_installieren "${WINDOWS_PAKETE[@]}"; then
+        echo "SKIPPED: Windows lane: the packages ${WINDOWS_PAKETE[*]} could not be installed." >&2
         exit 77
     fi
 }
