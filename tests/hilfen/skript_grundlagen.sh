@@ -204,8 +204,9 @@ dienst_zurueckgezogen() {
 
 # --- networks ---------------------------------------------------------------
 
-# The test LAN of the C++ tests (tests/hilfen/netz_namensraum.cpp) and of
-# the scripts that need one namespace.
+# The test LAN of the C++ tests (tests/hilfen/netz_namensraum.cpp builds it
+# with testlan_aufbauen, and CMake reads both addresses from these two
+# lines: cmake/Testnetz.cmake) and of the scripts that need one namespace.
 TESTLAN_PC=10.77.0.1
 TESTLAN_BAUSATZ=10.77.0.2
 
