@@ -6,12 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/pakete.sh
-
-# avahi-daemon, avahi-utils, dbus, python3-zeroconf and dnsutils are the
-# independent mDNS peers our responder is checked against; python3-zeroconf
-# is also the browser of the simulated kit in the end-to-end tests.
-TEST_PAKETE=(googletest libgtest-dev libgmock-dev iproute2 util-linux
-    avahi-daemon avahi-utils dbus python3-zeroconf dnsutils)
 pakete_installieren "${BAU_PAKETE[@]}" "${FENSTER_PAKETE[@]}" "${TEST_PAKETE[@]}"
 
 jobs=$(nproc)

@@ -8,21 +8,15 @@
 #
 #   bench/erfolgsbox_bench.sh PROGRAM [LINES]
 set -euo pipefail
-
-if [ -z "${TARVOK_ERFOLGSBOX_BENCH_INNEN:-}" ]; then
-    # PID and mount namespaces too, /proc of the new one mounted (the
-    # measurements read /proc/PID): the program and the kit end with the
-    # script, also when it stops at a failed step.
-    flags=(--net --mount --pid --fork --kill-child --mount-proc)
-    [ "$(id -u)" -eq 0 ] || flags+=(--map-root-user)
-    exec env TARVOK_ERFOLGSBOX_BENCH_INNEN=1 unshare "${flags[@]}" "$0" "$@"
-fi
+# In a PID namespace of its own, /proc of it mounted (the measurements read
+# /proc/PID): the program and the kit end with the script, also when it
+# stops at a failed step.
+. "$(dirname "$0")/../tests/hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
 programm=$(realpath "$1")
 zeilen=${2:-300000}
-. "$(dirname "$0")/../tests/hilfen/testlan.sh"
 testlan_aufbauen
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen HOME=$tmp
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
@@ -36,20 +30,21 @@ mkfifo "$tmp/steuer"
 cat >"$tmp/kit.py" <<'PY'
 import os, socket, sys, time
 anzahl = int(sys.argv[1])
+bausatz, pc = sys.argv[3], sys.argv[4]
 s = socket.socket()
-s.bind(("10.77.0.2", 0))
+s.bind((bausatz, 0))
 ende = time.monotonic() + 20
 while True:
     try:
-        s.connect(("10.77.0.1", 12090))
+        s.connect((pc, 12090))
         break
     except OSError:
         if time.monotonic() > ende:
             raise
         time.sleep(0.05)
 udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-udp.bind(("10.77.0.2", 0))
-udp.sendto(b"TARVOK 24:6F:28:0A:1B:2C", ("10.77.0.1", 51289))
+udp.bind((bausatz, 0))
+udp.sendto(b"TARVOK 24:6F:28:0A:1B:2C", (pc, 51289))
 datei = s.makefile("rb")
 for _ in range(7):
     datei.readline()
@@ -71,16 +66,14 @@ while datei.readline().strip() != b"M0AS3<;>V0":
 print("genommen", flush=True)
 sys.stdin.readline()
 PY
-/usr/bin/python3 "$tmp/kit.py" "$zeilen" "$tmp" <"$tmp/steuer" >"$tmp/kit" 2>&1 &
+$PY "$tmp/kit.py" "$zeilen" "$tmp" $TESTLAN_BAUSATZ $TESTLAN_PC <"$tmp/steuer" >"$tmp/kit" 2>&1 &
 kit=$!
 exec 8>"$tmp/steuer"
-for _ in $(seq 300); do grep -q bestanden "$tmp/kit" && break; sleep 0.1; done
-grep -q bestanden "$tmp/kit" || { echo "the kit did not pass:"; cat "$tmp/kit"; exit 1; }
+erwarte "$tmp/kit" bestanden 30 "the kit did not pass" || exit 1
 sleep 1 # the success box is open
 vorher=$(rss_kib $pid)
 echo weiter >&8
-for _ in $(seq 1200); do grep -q genommen "$tmp/kit" && break; sleep 0.1; done
-grep -q genommen "$tmp/kit" || { echo "the lines were not taken:"; cat "$tmp/kit"; exit 1; }
+erwarte "$tmp/kit" genommen 120 "the lines were not taken" || exit 1
 sleep 1
 nachher=$(rss_kib $pid)
 beginn=$(date +%s%N)

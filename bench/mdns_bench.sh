@@ -10,47 +10,27 @@
 #
 #   bench/mdns_bench.sh PUBLISHER [ROUNDS]
 set -euo pipefail
-
-if [ -z "${TARVOK_MDNS_BENCH_INNEN:-}" ]; then
-    flags=(--net --mount --uts --pid --fork --kill-child --mount-proc --propagation private)
-    [ "$(id -u)" -eq 0 ] || flags+=(--user --map-root-user)
-    exec env TARVOK_MDNS_BENCH_INNEN=1 unshare "${flags[@]}" "$0" "$@"
-fi
+. "$(dirname "$0")/../tests/hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
 
 veroeffentlicher=$(realpath "$1")
 runden=${2:-9}
 messung=$(realpath "$(dirname "$0")/mdns_messung.py")
-PY=/usr/bin/python3
-PC=10.78.0.1
-NACHBAR=10.78.0.2
-. "$(dirname "$0")/../tests/hilfen/skript_grundlagen.sh"
+NACHBAR=$BAUSATZ1
 
 # This namespace is the PC; the observer gets its own, joined by veth.
 hostname tarvokpc
 ip link set lo up
-unshare --net --uts sh -c 'hostname beobachter; exec sleep 1000' &
-halter=$!
-prozesse+=("$halter")
-while [ "$(readlink /proc/$halter/ns/net)" = "$(readlink /proc/self/ns/net)" ]; do sleep 0.05; done
+netz_halter_starten halter beobachter
 BEOB=(nsenter -t "$halter" -n -u --)
 PCNS="nsenter -t $$ -n -u --"
-ip link add tpub type veth peer name tbeob
-ip link set tbeob netns "$halter"
-ip addr add $PC/24 dev tpub
-ip link set tpub up
-ip route add 224.0.0.0/4 dev tpub
-"${BEOB[@]}" sh -c "ip link set lo up && ip addr add $NACHBAR/24 dev tbeob && ip link set tbeob up && ip route add 224.0.0.0/4 dev tbeob"
+veth_verbinden "$halter" tpub tbeob $PC $NACHBAR
 
 # avahi-daemon on the PC, as a system's mDNS stack would run there; its
 # start is not measured. Its own host name keeps it out of our host's way.
-mount -t tmpfs tmpfs /run
-mkdir -p /run/dbus /run/avahi-daemon
-. "$(dirname "$0")/../tests/hilfen/avahi_konfig.sh"
-avahi_konfig avahipc tpub >"$tmp/avahi.conf"
-dbus-daemon --config-file="$(realpath "$(dirname "$0")/../tests/hilfen/dbus_system.conf")" --fork --nopidfile
-avahi-daemon -f "$tmp/avahi.conf" --no-drop-root --no-chroot --no-rlimits --no-proc-title >"$tmp/avahi.log" 2>&1 &
-prozesse+=($!)
-warte_auf "$tmp/avahi.log" "Server startup complete" 10 || { cat "$tmp/avahi.log"; exit 1; }
+avahi_laufzeit
+avahi_starten "$tmp/avahi.log" avahipc tpub || exit 1
 sleep 1 # its host name is probed and announced
 
 export TARVOK_NETZ_NAMENSRAUM=1

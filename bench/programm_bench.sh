@@ -15,24 +15,18 @@
 #
 #   bench/programm_bench.sh PROGRAM QT_MINIMAL PUBLISHER [SECONDS]
 set -euo pipefail
-
-if [ -z "${TARVOK_PROGRAMM_BENCH_INNEN:-}" ]; then
-    # PID and mount namespaces too, /proc of the new one mounted (the
-    # measurements read /proc/PID): the program and the kit end with the
-    # script, also when it stops at a failed step.
-    flags=(--net --mount --pid --fork --kill-child --mount-proc)
-    [ "$(id -u)" -eq 0 ] || flags+=(--map-root-user)
-    exec env TARVOK_PROGRAMM_BENCH_INNEN=1 unshare "${flags[@]}" "$0" "$@"
-fi
+# In a PID namespace of its own, /proc of it mounted (the measurements read
+# /proc/PID): the program and the kit end with the script, also when it
+# stops at a failed step.
+. "$(dirname "$0")/../tests/hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
 programm=$(realpath "$1")
 minimal=$(realpath "$2")
 veroeffentlicher=$(realpath "$3")
 dauer=${4:-10}
 ANLAUF=20
-. "$(dirname "$0")/../tests/hilfen/testlan.sh"
 testlan_aufbauen
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen HOME=$tmp
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
@@ -103,10 +97,10 @@ cat "$tmp/qt_minimal.faeden"
 echo "=== threads of the core server while idle, over $dauer s"
 # It runs until its input ends: the fifo's writer is this script.
 mkfifo "$tmp/steuer"
-TARVOK_NETZ_NAMENSRAUM=1 "$veroeffentlicher" 10.77.0.1 <"$tmp/steuer" >/dev/null 2>&1 &
+"$veroeffentlicher" $TESTLAN_PC <"$tmp/steuer" >/dev/null 2>&1 &
 exec 8>"$tmp/steuer"
 sleep 4
-kern=$(pgrep -f "^$veroeffentlicher 10.77.0.1" | head -1)
+kern=$(pgrep -f "^$veroeffentlicher $TESTLAN_PC" | head -1)
 faeden "$kern" >"$tmp/vorher"
 sleep "$dauer"
 faeden "$kern" >"$tmp/nachher"

@@ -6,8 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/pakete.sh
-pakete_installieren "${BAU_PAKETE[@]}" "${FENSTER_PAKETE[@]}" googletest libgtest-dev libgmock-dev iproute2 \
-    util-linux avahi-daemon avahi-utils dbus python3-zeroconf
+pakete_installieren "${BAU_PAKETE[@]}" "${FENSTER_PAKETE[@]}" "${TEST_PAKETE[@]}"
 
 bau=build/bench
 cmake -S . -B "$bau" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOK_BENCH=ON >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots. The program runs on a virtual X server
-# (Xvfb) in network namespaces of its own (tests/hilfen/zwei_netze.sh), with
-# simulated kits in the kits' WLAN; then the window is photographed.
+# (Xvfb) in network namespaces of its own (zwei_netze_aufbauen of
+# tests/hilfen/skript_grundlagen.sh), with simulated kits in the kits'
+# WLAN; then the window is photographed.
 #   test            the window during a test in progress: a kit announces
 #                   itself, connects, does its first five items (STOP, F0 to
 #                   F3) and holds; a second kit announces itself, which the
@@ -20,9 +21,10 @@
 # Installs what it needs (Xvfb, xdotool, ImageMagick, the kit's
 # python3-zeroconf) and builds the program as run.sh does, in build/release.
 set -euo pipefail
+. "$(dirname "$0")/../tests/hilfen/skript_grundlagen.sh"
 cd "$(dirname "$0")/.."
 
-if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
+if ! im_eigenen_namensraum; then
     szene=test
     case "${1:-}" in
     test | ohne-anmeldung) szene=$1 && shift ;;
@@ -30,7 +32,6 @@ if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
     vorgabe=docs/fenster.png
     [ "$szene" = test ] || vorgabe=docs/ohne_anmeldung.png
     . tools/pakete.sh
-    BILD_PAKETE=(xvfb xdotool imagemagick python3-zeroconf iproute2 util-linux)
     pakete_installieren "${BAU_PAKETE[@]}" "${FENSTER_PAKETE[@]}" "${BILD_PAKETE[@]}"
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build build/release
@@ -39,21 +40,16 @@ if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
     set -- "$szene" "$ziel" "$version"
 fi
-. tests/hilfen/zwei_netze.sh
+namensraeume_betreten "$@"
+skript_beginnen
+zwei_netze_aufbauen
 szene=$1
 ziel=$2
 titel="TARVOK-Selbsttest $3"
 programm=$PWD/build/release/src/ui/tarvok-selbsttest
 
-# A display of our own: its socket in a folder only this mount namespace
-# sees, so no real X server is touched; its number the first one free (the
-# lock files stay in the shared /tmp).
-mount -t tmpfs tmpfs /tmp/.X11-unix 2>/dev/null || { mkdir -p /tmp/.X11-unix && mount -t tmpfs tmpfs /tmp/.X11-unix; }
-Xvfb -displayfd 3 -screen 0 "${TARVOK_BILDSCHIRM:-900x700}x24" -nolisten tcp 3>"$tmp/anzeige" >"$tmp/xvfb.log" 2>&1 &
-prozesse+=($!)
-for ((i = 0; i < 100; i++)); do [ -s "$tmp/anzeige" ] && break; sleep 0.05; done
-[ -s "$tmp/anzeige" ] || { cat "$tmp/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -1 "$tmp/anzeige") QT_QPA_PLATFORM=xcb
+xvfb_starten "${TARVOK_BILDSCHIRM:-900x700}"
+export QT_QPA_PLATFORM=xcb
 
 mkdir -p "$tmp/heim/Documents"
 HOME="$tmp/heim" "$programm" >"$tmp/programm.log" 2>&1 &
@@ -62,15 +58,7 @@ prozesse+=("$programm_pid")
 fenster=$(timeout 20 xdotool search --sync --name "^$titel\$" | head -1)
 
 if [ "$szene" = test ]; then
-    "${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ1 --schritte 5 --halten \
-        </dev/null >"$tmp/bausatz.log" 2>&1 &
-    prozesse+=($!)
-    warte_auf "$tmp/bausatz.log" gehalten 30 || { cat "$tmp/bausatz.log"; echo "the kit did not get through its items" >&2; exit 1; }
-
-    "${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ2 --zweites-geraet --rundruf $RUNDRUF \
-        --schritte 0 --halten </dev/null >"$tmp/bausatz2.log" 2>&1 &
-    prozesse+=($!)
-    warte_auf "$tmp/bausatz2.log" angemeldet 30 || { cat "$tmp/bausatz2.log"; echo "the second kit did not announce itself" >&2; exit 1; }
+    zwei_bausaetze_mitten_im_test
 
     # The entry field has the focus; typed only now, since a new test empties it.
     xdotool windowfocus --sync "$fenster"
@@ -87,7 +75,7 @@ else
         <"$tmp/suche_steuer" >"$tmp/bausatz.log" 2>&1 8>&- &
     prozesse+=($!)
     exec 8>"$tmp/suche_steuer"
-    warte_auf "$tmp/bausatz.log" gefunden 30 || { cat "$tmp/bausatz.log"; echo "the kit did not find the service" >&2; exit 1; }
+    erwarte "$tmp/bausatz.log" gefunden 30 "the kit did not find the service" || exit 1
     # The server reports about once a second, the window's line follows
     # within another.
     sleep 3

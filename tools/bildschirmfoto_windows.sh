@@ -2,8 +2,9 @@
 # Takes the README's screenshot of the Windows program: the program folder
 # of the cross build (build/windows/pakete, made by tools/windows_kreuzbau.sh)
 # under wine, on wine's desktop on a virtual X server (Xvfb), in network
-# namespaces of its own (tests/hilfen/zwei_netze.sh,
-# tests/windows/wine_sitzung.sh). The same moment as tools/bildschirmfoto.sh
+# namespaces of its own (zwei_netze_aufbauen of
+# tests/hilfen/skript_grundlagen.sh, tests/windows/wine_sitzung.sh). The
+# same moment as tools/bildschirmfoto.sh
 # shows: a simulated kit announces itself, connects, does its first five
 # items (STOP, F0 to F3) and holds; a second kit announces itself; a kit
 # number is typed into the entry field; then the screen is photographed.
@@ -14,11 +15,12 @@
 # is 150 %. Installs what it needs besides the cross build (Xvfb, xdotool,
 # ImageMagick, wine, python3-zeroconf).
 set -euo pipefail
+. "$(dirname "$0")/../tests/hilfen/skript_grundlagen.sh"
 cd "$(dirname "$0")/.."
 
-if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
+if ! im_eigenen_namensraum; then
     . tools/pakete.sh
-    pakete_installieren xvfb xdotool imagemagick wine wine64 fonts-wine python3-zeroconf iproute2 util-linux
+    pakete_installieren "${BILD_PAKETE[@]}" "${WINE_PAKETE[@]}"
     ordner=$(find build/windows/pakete -maxdepth 1 -type d -name 'TARVOK-Selbsttest-*-win64' 2>/dev/null | head -1)
     if [ -z "$ordner" ]; then
         echo "No program folder in build/windows/pakete: run tools/windows_kreuzbau.sh first." >&2
@@ -28,7 +30,9 @@ if [ -z "${TARVOK_ZWEI_NETZE_INNEN:-}" ]; then
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
     set -- "$(realpath -m "${1:-docs/fenster_windows.png}")" "${2:-1280x800}" "${3:-96}" "$(realpath "$ordner")" "$version"
 fi
-. tests/hilfen/zwei_netze.sh
+namensraeume_betreten "$@"
+skript_beginnen
+zwei_netze_aufbauen
 ziel=$1
 groesse=$2
 dpi=$3
@@ -42,15 +46,7 @@ wine_sitzung_starten "Jürgen Müller" "${groesse%x*}" "${groesse#*x}" "$dpi"
 prozesse+=($!)
 werkzeug warten "$titel" 30 >/dev/null || { echo "the window did not open" >&2; exit 1; }
 
-"${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ1 --schritte 5 --halten \
-    </dev/null >"$tmp/bausatz.log" 2>&1 &
-prozesse+=($!)
-warte_auf "$tmp/bausatz.log" gehalten 30 || { cat "$tmp/bausatz.log"; echo "the kit did not get through its items" >&2; exit 1; }
-
-"${IM_WLAN[@]}" $PY tests/hilfen/simulierter_bausatz.py --adresse $BAUSATZ2 --zweites-geraet --rundruf $RUNDRUF \
-    --schritte 0 --halten </dev/null >"$tmp/bausatz2.log" 2>&1 &
-prozesse+=($!)
-warte_auf "$tmp/bausatz2.log" angemeldet 30 || { cat "$tmp/bausatz2.log"; echo "the second kit did not announce itself" >&2; exit 1; }
+zwei_bausaetze_mitten_im_test
 
 # The entry field has the focus; typed only now, since a new test empties it.
 fenster=$(xdotool search --name "^$titel\$" | head -1)

@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 wurzel=$PWD
 . tools/pakete.sh
-pakete_installieren "${BAU_PAKETE[@]}" clang-14 libclang-rt-14-dev iproute2
+pakete_installieren "${BAU_PAKETE[@]}" "${FUZZ_PAKETE[@]}"
 
 modus=${1:-kurz}
 laeufe=${2:-10000000}

@@ -1,5 +1,6 @@
-# Sourced by run.sh and test.sh: installs the Debian packages that are
-# missing, with apt-get as root and through sudo otherwise.
+# Sourced by run.sh, test.sh and the tools: installs the Debian packages
+# that are missing, with apt-get as root and through sudo otherwise, and
+# names what each of them needs.
 
 pakete_installieren() {
     local fehlend=()
@@ -40,3 +41,30 @@ BAU_PAKETE=(g++ cmake ninja-build pkg-config libpcre2-dev qt6-base-dev)
 # What showing the window needs: Qt's X11 and offscreen platforms, its
 # Wayland platform, and a font for the texts.
 FENSTER_PAKETE=(qt6-qpa-plugins qt6-wayland fonts-dejavu-core)
+
+# What the tests and benchmarks need besides: GoogleTest; iproute2 and
+# util-linux for the namespaces; avahi-daemon, avahi-utils, dbus,
+# python3-zeroconf and dnsutils, the independent mDNS peers our responder
+# is checked against (python3-zeroconf is also the browser of the
+# simulated kit).
+TEST_PAKETE=(googletest libgtest-dev libgmock-dev iproute2 util-linux
+    avahi-daemon avahi-utils dbus python3-zeroconf dnsutils)
+
+# The fuzz targets (tools/fuzz.sh) are built with clang; one of them runs
+# in a network namespace.
+FUZZ_PAKETE=(clang-14 libclang-rt-14-dev iproute2)
+
+# wine64 brings wineserver and the 64-bit loader, fonts-wine the fonts a
+# Windows session has.
+WINE_PAKETE=(wine wine64 fonts-wine)
+
+# The Windows lane (tools/windows_kreuzbau.sh): dpkg-dev unpacks the source
+# packages; googletest its sources; qt6-base-dev the host's moc, rcc and
+# uic for Qt's and our cross build; nsis the installer; Xvfb, wine's fonts
+# and python3-zeroconf (the simulated kit) the tests of the real program.
+WINDOWS_PAKETE=(g++-mingw-w64-x86-64-posix "${WINE_PAKETE[@]}" dpkg-dev cmake ninja-build
+    googletest qt6-base-dev nsis xvfb fonts-dejavu-core python3-zeroconf iproute2 util-linux)
+
+# The screenshots (tools/bildschirmfoto*.sh): a virtual X server, xdotool to
+# type, ImageMagick to take the window, and the simulated kit.
+BILD_PAKETE=(xvfb xdotool imagemagick python3-zeroconf iproute2 util-linux)

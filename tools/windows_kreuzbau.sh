@@ -12,6 +12,7 @@
 #
 # Exit status 77: the packages could not be installed, nothing was tested.
 set -euo pipefail
+. "$(dirname "$0")/../tests/hilfen/skript_grundlagen.sh"
 cd "$(dirname "$0")/.."
 wurzel=$PWD
 
@@ -30,16 +31,8 @@ TEST_JOBS=4
 
 pakete() {
     . tools/pakete.sh
-    # dpkg-dev unpacks the source packages; wine64 brings wineserver and the
-    # 64-bit loader; googletest its sources; qt6-base-dev the host's moc,
-    # rcc and uic for Qt's and our cross build; nsis the installer; Xvfb,
-    # wine's fonts and python3-zeroconf (the simulated kit) the tests of the
-    # real program.
-    local windows_pakete=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev cmake ninja-build
-                          googletest qt6-base-dev nsis xvfb fonts-wine fonts-dejavu-core
-                          python3-zeroconf iproute2 util-linux)
-    if ! pakete_installieren "${windows_pakete[@]}"; then
-        echo "SKIPPED: Windows lane: the packages ${windows_pakete[*]} could not be installed." >&2
+    if ! pakete_installieren "${WINDOWS_PAKETE[@]}"; then
+        echo "SKIPPED: Windows lane: the packages ${WINDOWS_PAKETE[*]} could not be installed." >&2
         exit 77
     fi
 }
@@ -58,17 +51,15 @@ bauen() {
 
 # ------------------------------------------------------------------- tests
 
-# Runs inside the namespace (see below). The test binaries cannot make a
-# namespace of their own under wine, so this one has the addresses they
-# expect: lo, and tnet0 10.77.0.1/24 <-> tnet1 10.77.0.2/24 with the
-# multicast range and a default route on tnet0. The scripts of
-# tests/windows make namespaces of their own inside it.
+# Runs inside the namespaces (see below). The test binaries cannot make a
+# namespace of their own under wine, so this one has the test LAN they
+# expect (testlan_aufbauen). The scripts of tests/windows make namespaces
+# of their own inside it.
 tests_im_namensraum() {
-    . "$wurzel/tests/hilfen/testlan.sh"
     testlan_aufbauen
     # wine ties a datagram socket bound to an address to that address's
     # device (so that it receives broadcasts as on Windows); a datagram from
-    # the kit's 10.77.0.2 then really crosses the veth pair, and Linux drops
+    # the kit's address then really crosses the veth pair, and Linux drops
     # packets that arrive with one of its own addresses as the source unless
     # told to accept them.
     local k
@@ -124,14 +115,14 @@ tests_im_namensraum() {
 
 tests() {
     echo "=== build/windows: tests under wine"
-    # A PID namespace of its own too: a wineserver or a test program that
-    # outlives ctest (wineserver -p never ends by itself) ends with it.
-    local flags=(--net --mount --pid --fork --kill-child --mount-proc)
-    [ "$(id -u)" -eq 0 ] || flags+=(--map-root-user)
-    unshare "${flags[@]}" env TARVOK_WINDOWS_LANE_INNEN=1 QT_PREFIX="$QT_PREFIX" "$0" "$@"
+    # The PID namespace matters here too: a wineserver or a test program
+    # that outlives ctest (wineserver -p never ends by itself) ends with it.
+    # In a subshell, so that the lane goes on here once the tests have run.
+    export QT_PREFIX
+    (namensraeume_betreten "$@")
 }
 
-if [ "${TARVOK_WINDOWS_LANE_INNEN:-}" = 1 ]; then
+if im_eigenen_namensraum; then
     tests_im_namensraum "$@"
     exit
 fi

@@ -15,72 +15,31 @@
 #
 #   mdns_gegenproben.sh PUBLISHER PYTHON_HELPER
 #
-# Everything runs in namespaces made here (network, mount, UTS, PID; a user
-# namespace too when not root), so no packet can reach a real network, and
-# every process ends with the script.
+# Everything runs in namespaces made here (namensraeume_betreten), so no
+# packet can reach a real network, and every process ends with the script.
 set -euo pipefail
-
-if [ -z "${TARVOK_GEGENPROBE_INNEN:-}" ]; then
-    flags=(--net --mount --uts --pid --fork --kill-child --mount-proc --propagation private)
-    benutzerraum=
-    if [ "$(id -u)" -ne 0 ]; then
-        flags+=(--user --map-root-user)
-        benutzerraum=1
-    fi
-    exec env TARVOK_GEGENPROBE_INNEN=1 TARVOK_GEGENPROBE_BENUTZERRAUM=$benutzerraum unshare "${flags[@]}" "$0" "$@"
-fi
+. "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
 
 veroeffentlicher=$(realpath "$1")
 helfer=$(realpath "$2")
-PY=/usr/bin/python3
-PC=10.78.0.1
-NACHBAR=10.78.0.2
+NACHBAR=$BAUSATZ1
 NAME=TARVOK-Selbsttest
 TXT='"description=TARVOK Selbsttest fuer Bausatzempfaenger" "version=2.0"' # Avahi prints TXT reversed
-
-. "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
 
 # --- the two namespaces ---------------------------------------------------
 hostname tarvokpc
 ip link set lo up
 # The observer: own network, own host name, and a private /run for D-Bus
-# and Avahi. In a user namespace only our own user exists, but avahi-daemon
-# wants its runtime folder to belong to the user "avahi": there, "avahi" is
-# made our user in the observer's own copy of /etc/passwd and /etc/group.
-vorbereitung='mount -t tmpfs tmpfs /run; mkdir -p /run/dbus /run/avahi-daemon'
-if [ -n "${TARVOK_GEGENPROBE_BENUTZERRAUM:-}" ]; then
-    sed 's/^avahi:\([^:]*\):[0-9]*:[0-9]*:/avahi:\1:0:0:/' /etc/passwd >"$tmp/passwd"
-    sed 's/^avahi:\([^:]*\):[0-9]*:/avahi:\1:0:/' /etc/group >"$tmp/group"
-    vorbereitung+="; mount --bind $tmp/passwd /etc/passwd; mount --bind $tmp/group /etc/group"
-fi
-unshare --net --uts --mount --propagation private sh -c "hostname beobachter; $vorbereitung; exec sleep 1000" &
-halter=$!
-prozesse+=("$halter")
-for ((i = 0; i < 100; i++)); do
-    [ "$(readlink /proc/$halter/ns/net)" != "$(readlink /proc/self/ns/net)" ] && [ -d /proc/$halter/root/run/avahi-daemon ] && break
-    sleep 0.05
-done
-# A command in the observer; as an array, so that $! of a background job is
-# the command itself (nsenter execs it) and kill reaches it.
+# and Avahi. A command there is an array, so that $! of a background job
+# is the command itself (nsenter execs it) and kill reaches it.
+netz_halter_starten halter beobachter
 BEOB=(nsenter -t "$halter" -n -m -u --)
+avahi_laufzeit "${BEOB[@]}"
+veth_verbinden "$halter" tpub tbeob $PC $NACHBAR
 
-ip link add tpub type veth peer name tbeob
-ip link set tbeob netns "$halter"
-ip addr add $PC/24 dev tpub
-ip link set tpub up
-ip route add 224.0.0.0/4 dev tpub
-"${BEOB[@]}" sh -c "ip link set lo up && ip addr add $NACHBAR/24 dev tbeob && ip link set tbeob up && ip route add 224.0.0.0/4 dev tbeob"
-
-# --- Avahi in the observer -------------------------------------------------
-dbus_konfig=$(realpath "$(dirname "$0")/../hilfen/dbus_system.conf")
-. "$(dirname "$0")/../hilfen/avahi_konfig.sh"
-avahi_konfig beobachter tbeob >"$tmp/avahi.conf"
-"${BEOB[@]}" dbus-daemon --config-file="$dbus_konfig" --fork --nopidfile
-# Root is kept (no user switch, no chroot) so that this works in a user
-# namespace too.
-"${BEOB[@]}" avahi-daemon -f "$tmp/avahi.conf" --no-drop-root --no-chroot --no-rlimits --no-proc-title >"$tmp/avahi.log" 2>&1 &
-prozesse+=($!)
-warte_auf "$tmp/avahi.log" "Server startup complete" 10 || { cat "$tmp/avahi.log"; echo "FAIL: Avahi did not start"; exit 1; }
+avahi_starten "$tmp/avahi.log" beobachter tbeob "${BEOB[@]}" || exit 1
 
 export TARVOK_NETZ_NAMENSRAUM=1
 
@@ -94,7 +53,7 @@ veroeffentlicher_starten() {
     pub=$!
     prozesse+=("$pub")
     exec 7>"$tmp/steuer"
-    warte_auf "$tmp/pub.log" "bereit $PC" 10 || { cat "$tmp/pub.log"; fail "the server did not start"; }
+    erwarte "$tmp/pub.log" "bereit $PC" 10 "the server did not start" || true
 }
 veroeffentlicher_stoppen() {
     echo stopp >&7
@@ -121,21 +80,18 @@ sleep 0.5 # both browsers are listening before the service appears
 beginn=$(jetzt)
 veroeffentlicher_starten
 
-if warte_auf "$tmp/browse1.txt" "$(aufgeloest $NAME tarvokpc.local $PC)$TXT" 15; then
-    ok "Avahi resolved $NAME after $(seit "$beginn")"
-else
-    cat "$tmp/browse1.txt"; fail "Avahi did not resolve $NAME with both TXT entries"
-fi
-if warte_auf "$tmp/py.txt" "gefunden" 15; then
+erwarte "$tmp/browse1.txt" "$(aufgeloest $NAME tarvokpc.local $PC)$TXT" 15 \
+    "Avahi did not resolve $NAME with both TXT entries" && ok "Avahi resolved $NAME after $(seit "$beginn")"
+if erwarte "$tmp/py.txt" "gefunden" 15 "python-zeroconf did not resolve $NAME"; then
     ok "python-zeroconf resolved $NAME after $(seit "$beginn")"
-    $PY - "$tmp/py.txt" <<'EOF' || fehler=1
+    $PY - "$tmp/py.txt" $PC <<'EOF' || fehler=1
 import json, sys
 zeile = next(z for z in open(sys.argv[1]) if z.startswith("gefunden "))
 info = json.loads(zeile[len("gefunden "):])
 erwartet = {
     "name": "TARVOK-Selbsttest._withrottle._tcp.local.",
     "server": "tarvokpc.local.",
-    "adressen": ["10.78.0.1"],
+    "adressen": [sys.argv[2]],
     "port": 12090,
     "txt": {"version": "2.0", "description": "TARVOK Selbsttest fuer Bausatzempfaenger"},
 }
@@ -144,8 +100,6 @@ if info != erwartet:
     sys.exit(1)
 print("ok: python-zeroconf: server, address, port and TXT as published")
 EOF
-else
-    cat "$tmp/py.txt"; fail "python-zeroconf did not resolve $NAME"
 fi
 
 # dig NAME TYPE PATTERN: a legacy unicast query; the one question comes
@@ -179,35 +133,24 @@ dig_pruefen tarvokpc.local A "$PC"
 
 ende=$(jetzt)
 veroeffentlicher_stoppen
-if warte_auf "$tmp/browse1.txt" "-;tbeob;IPv4;$NAME;_withrottle._tcp;local" 5; then
-    ok "Avahi saw the withdrawal after $(seit "$ende")"
-else
-    cat "$tmp/browse1.txt"; fail "Avahi did not see the service go"
-fi
-if warte_auf "$tmp/py.txt" "entfernt" 5; then
-    ok "python-zeroconf saw the withdrawal after $(seit "$ende")"
-else
-    cat "$tmp/py.txt"; fail "python-zeroconf did not see the service go"
-fi
+dienst_zurueckgezogen Avahi "$tmp/browse1.txt" "$ende" "the stop" "-;tbeob;IPv4;$NAME;_withrottle._tcp;local"
+dienst_zurueckgezogen python-zeroconf "$tmp/py.txt" "$ende" "the stop" entfernt
 kill "$browse_pid" 2>/dev/null || true
 
 # --- 4: the name is taken ------------------------------------------------
 # beide_sichtbar LABEL BROWSE_FILE HOLDER_HOST HOLDER_ADDRESS
 beide_sichtbar() {
-    if warte_auf "$tmp/$2" "$(aufgeloest "$NAME (2)" tarvokpc.local $PC)$TXT" 15; then
+    if erwarte "$tmp/$2" "$(aufgeloest "$NAME (2)" tarvokpc.local $PC)$TXT" 15 \
+        "$1 holds $NAME: ours did not show up as \"$NAME (2)\"" "$tmp/pub.log"; then
         ok "$1 holds $NAME: ours is published as \"$NAME (2)\" after $(seit "$beginn")"
-    else
-        cat "$tmp/$2" "$tmp/pub.log"; fail "$1 holds $NAME: ours did not show up as \"$NAME (2)\""
     fi
-    if warte_auf "$tmp/$2" "$(aufgeloest $NAME "$3" "$4")" 5; then
+    if erwarte "$tmp/$2" "$(aufgeloest $NAME "$3" "$4")" 5 "$1 holds $NAME: the holder's service is not visible"; then
         sleep 2 # and the holder keeps it once ours has announced
         if grep -qF -- "-;tbeob;IPv4;$NAME;" "$tmp/$2"; then
             cat "$tmp/$2"; fail "$1 holds $NAME: the holder's service went away"
         else
             ok "$1 holds $NAME: the holder's service stays visible"
         fi
-    else
-        cat "$tmp/$2"; fail "$1 holds $NAME: the holder's service is not visible"
     fi
 }
 
@@ -217,7 +160,8 @@ mkfifo "$tmp/py_steuer"
 "${BEOB[@]}" $PY "$helfer" veroeffentlichen $NACHBAR $NAME zeroconf-gast.local. <"$tmp/py_steuer" >"$tmp/py_pub.txt" 2>&1 7>&- 8>&- &
 prozesse+=($!)
 exec 8>"$tmp/py_steuer"
-warte_auf "$tmp/py_pub.txt" "registriert" 10 || { cat "$tmp/py_pub.txt"; fail "python-zeroconf could not register"; }
+erwarte "$tmp/py_pub.txt" "registriert" 10 "python-zeroconf could not register" &&
+    ok "python-zeroconf registered $NAME first"
 browse_starten browse2.txt
 beginn=$(jetzt)
 veroeffentlicher_starten
@@ -232,7 +176,8 @@ kill "$browse_pid" 2>/dev/null || true
 "${BEOB[@]}" avahi-publish -s $NAME _withrottle._tcp 12090 version=2.0 >"$tmp/avahi_pub.txt" 2>&1 7>&- 8>&- &
 prozesse+=($!)
 avahi_pub=$!
-warte_auf "$tmp/avahi_pub.txt" "Established under name '$NAME'" 10 || { cat "$tmp/avahi_pub.txt"; fail "avahi-publish could not register"; }
+erwarte "$tmp/avahi_pub.txt" "Established under name '$NAME'" 10 "avahi-publish could not register" &&
+    ok "avahi-publish registered $NAME first"
 sleep 1 # Avahi's announcements are out
 browse_starten browse3.txt
 beginn=$(jetzt)
@@ -245,30 +190,21 @@ veroeffentlicher_stoppen
 kill "$avahi_pub" "$browse_pid" 2>/dev/null || true
 
 # 5: Avahi on the PC, as the system's mDNS stack, with the PC's host name.
-avahi_konfig tarvokpc tpub >"$tmp/avahi_pc.conf"
-unshare --mount --propagation private sh -c "$vorbereitung
-    dbus-daemon --config-file=$dbus_konfig --fork --nopidfile
-    exec avahi-daemon -f $tmp/avahi_pc.conf --no-drop-root --no-chroot --no-rlimits --no-proc-title" \
-    >"$tmp/avahi_pc.log" 2>&1 7>&- 8>&- &
-prozesse+=($!)
-avahi_pc=$!
-if warte_auf "$tmp/avahi_pc.log" "Server startup complete" 10; then
+avahi_laufzeit
+if avahi_starten "$tmp/avahi_pc.log" tarvokpc tpub; then
     browse_starten browse4.txt
     beginn=$(jetzt)
     veroeffentlicher_starten
-    if warte_auf "$tmp/browse4.txt" "$(aufgeloest $NAME tarvokpc.local $PC)$TXT" 15; then
+    if erwarte "$tmp/browse4.txt" "$(aufgeloest $NAME tarvokpc.local $PC)$TXT" 15 \
+        "Avahi on the PC as well: $NAME not resolved" "$tmp/pub.log"; then
         ok "Avahi on the PC as well: the observer resolved $NAME after $(seit "$beginn")"
-    else
-        cat "$tmp/browse4.txt" "$tmp/pub.log"; fail "Avahi on the PC as well: $NAME not resolved"
     fi
     sleep 2 # the announcements are through
     veroeffentlicher_stoppen
     if grep -qi "conflict" "$tmp/avahi_pc.log" "$tmp/avahi.log"; then
         grep -i "conflict" "$tmp/avahi_pc.log" "$tmp/avahi.log"; fail "Avahi on the PC as well: a name conflict"
     fi
-    kill "$avahi_pc" "$browse_pid" 2>/dev/null || true
-else
-    cat "$tmp/avahi_pc.log"; fail "Avahi on the PC did not start"
+    kill "$avahi_pid" "$browse_pid" 2>/dev/null || true
 fi
 
 if grep -q "invalid TTL" "$tmp/avahi.log"; then

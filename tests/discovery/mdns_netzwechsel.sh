@@ -2,9 +2,9 @@
 # DNS-SD follows the PC's network. The real server (dienst_veroeffentlicher,
 # its address chosen as the program chooses it) runs on the PC, simulated
 # kits (python-zeroconf's browser) in the kits' WLAN, the two joined by a
-# veth pair (tests/hilfen/zwei_netze.sh). After each change the PC's
-# network goes through, a kit started afresh must find the service at a
-# working address within 10 s: it connects there and acquires a loco.
+# veth pair (zwei_netze_aufbauen). After each change the PC's network goes
+# through, a kit started afresh must find the service at a working address
+# within 10 s: it connects there and acquires a loco.
 #   1. The PC's adapter goes away and comes back with the same address (a
 #      driver reset, sleep and resume): the server keeps its address.
 #   2. The PC moves to another subnet (another WLAN): both sides get
@@ -14,7 +14,10 @@
 #
 #   mdns_netzwechsel.sh SERVER KIT
 set -euo pipefail
-. "$(dirname "$0")/../hilfen/zwei_netze.sh"
+. "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
+zwei_netze_aufbauen
 
 server=$(realpath "$1")
 bausatz=$(realpath "$2")
@@ -26,15 +29,14 @@ mkfifo "$tmp/steuer"
 server_pid=$!
 prozesse+=("$server_pid")
 exec 7>"$tmp/steuer"
-warte_auf "$tmp/server.log" "server_bereit $PC 12090 51289" 10 || { cat "$tmp/server.log"; fail "the server did not start at $PC"; }
+erwarte "$tmp/server.log" "server_bereit $PC 12090 51289" 10 "the server did not start at $PC" &&
+    ok "the server is ready at $PC"
 
 # neue_adresse_gemeldet CASE ADDRESS: the server reports ADDRESS as its
 # new one (the window's "PC-IP") within 10 s of the change.
 neue_adresse_gemeldet() {
-    if warte_auf "$tmp/server.log" "server_adresse_geaendert $2 12090 51289" 10; then
+    if erwarte "$tmp/server.log" "server_adresse_geaendert $2 12090 51289" 10 "$1: the server did not report $2"; then
         ok "$1: the server reported its new address $2 after $(seit "$geaendert")"
-    else
-        cat "$tmp/server.log"; fail "$1: the server did not report $2"
     fi
 }
 
@@ -46,14 +48,13 @@ finden() {
     "${IM_WLAN[@]}" $PY "$bausatz" --adresse "$2" --schritte 0 --frist 10 >"$log" 2>&1 7>&- &
     local kit=$!
     prozesse+=("$kit")
-    if warte_auf "$log" "gefunden $NAME " 12; then
+    if erwarte "$log" "gefunden $NAME " 12 "$1: no kit found the service within 12 s of the change" \
+        "$tmp/server.log"; then
         if grep -q "^gefunden $NAME $3 12090 " "$log"; then
             ok "$1: a new kit found the service at $3 $(seit "$geaendert") after the change"
         else
             cat "$log"; fail "$1: the service was found, but not at $3"
         fi
-    else
-        cat "$log" "$tmp/server.log"; fail "$1: no kit found the service within 12 s of the change"
     fi
     if warte_auf_ende "$kit" 10 && [ "$status" -eq 0 ] && grep -qx uebernommen "$log"; then
         ok "$1: the kit connected to $3 and acquired its loco"

@@ -13,8 +13,12 @@ bool netz_namensraum_betreten() { return true; }
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -28,9 +32,30 @@ bool datei_schreiben(const char* pfad, const std::string& inhalt) {
     return ok;
 }
 
-bool ausfuehren(const char* befehl) {
-    if (std::system(befehl) != 0) {
-        std::fprintf(stderr, "network namespace: '%s' failed\n", befehl);
+// The scripts' helper builds the LAN, so that the scripts that make one
+// namespace and these tests share its one definition. The helper's path
+// goes in as the shell's $0, never through a command line to be quoted.
+bool testlan_aufbauen() {
+    char bash[] = "/bin/bash";
+    char fehler_beenden[] = "-e";
+    char befehl_schalter[] = "-c";
+    char befehl[] = ". \"$0\"; testlan_aufbauen";
+    char helfer[] = TARVOK_SKRIPT_GRUNDLAGEN;
+    char* argumente[] = {bash, fehler_beenden, befehl_schalter, befehl, helfer, nullptr};
+    pid_t kind = 0;
+    if (const int fehler = ::posix_spawn(&kind, bash, nullptr, nullptr, argumente, environ); fehler != 0) {
+        std::fprintf(stderr, "network namespace: cannot start %s: %s\n", bash, std::strerror(fehler));
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(kind, &status, 0) < 0) {
+        if (errno != EINTR) {
+            std::fprintf(stderr, "network namespace: waiting for %s: %s\n", bash, std::strerror(errno));
+            return false;
+        }
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "network namespace: testlan_aufbauen of %s failed\n", helfer);
         return false;
     }
     return true;
@@ -62,12 +87,7 @@ bool netz_namensraum_betreten() {
         }
     }
     ::setenv("TARVOK_NETZ_NAMENSRAUM", "1", 1);
-    return ausfuehren("ip link set lo up && ip link set lo multicast on && "
-                      "ip link add name tnet0 type veth peer name tnet1 && "
-                      "ip addr add 10.77.0.1/24 dev tnet0 && ip addr add 10.77.0.2/24 dev tnet1 && "
-                      "ip link set tnet0 up && ip link set tnet1 up && "
-                      "ip route add 224.0.0.0/4 dev tnet0 && "
-                      "ip route add default via 10.77.0.254 dev tnet0 onlink");
+    return testlan_aufbauen();
 }
 
 #endif

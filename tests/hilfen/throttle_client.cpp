@@ -61,17 +61,9 @@ bool ThrottleClient::wird_geschlossen(milliseconds limit) {
     const auto frist = steady_clock::now() + limit;
     try {
         while (!zu_) {
-            const auto uebrig = duration_cast<milliseconds>(frist - steady_clock::now());
-            if (uebrig.count() <= 0) {
+            if (!block_lesen(frist)) {
                 return false;
             }
-            socket_.zeitlimit_setzen(uebrig);
-            std::array<char, 4096> block;
-            const auto n = socket_.empfangen(block);
-            if (!n) {
-                return false;
-            }
-            zu_ = *n == 0;
         }
     } catch (const NetzFehler&) {
         zu_ = true; // reset by the server counts as closed

@@ -26,7 +26,8 @@ public:
     // Everything that arrives within dauer, raw.
     std::string alles_lesen(std::chrono::milliseconds dauer);
 
-    // Whether the server ends the connection within limit.
+    // Whether the server ends the connection within limit; what it sends
+    // until then is kept for the next read.
     bool wird_geschlossen(std::chrono::milliseconds limit);
 
     tarvok::Socket& socket() { return socket_; }

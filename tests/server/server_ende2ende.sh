@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole server, without the window, with simulated kits on the other
-# side of a veth pair (tests/hilfen/zwei_netze.sh): the real server
+# side of a veth pair (zwei_netze_aufbauen): the real server
 # (dienst_veroeffentlicher, which prints its event queue as lines) on the
 # PC, the kits (tests/hilfen/simulierter_bausatz.py) in the kits' WLAN.
 #   1. A kit announces itself, finds the server by DNS-SD, connects and
@@ -23,7 +23,10 @@
 #
 #   server_ende2ende.sh SERVER KIT
 set -euo pipefail
-. "$(dirname "$0")/../hilfen/zwei_netze.sh"
+. "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
+zwei_netze_aufbauen
 
 server=$(realpath "$1")
 bausatz=$(realpath "$2")
@@ -53,11 +56,8 @@ zuletzt_gesehen() { grep "^beobachtungen" "$tmp/server.log" | tail -1 | cut -d' 
 # --- 1: a whole test, and a second kit meanwhile -----------------------------
 server_starten
 beginn=$(jetzt)
-if warte_auf "$tmp/server.log" "server_bereit $PC 12090 51289" 10; then
+erwarte "$tmp/server.log" "server_bereit $PC 12090 51289" 10 "the server did not report server_bereit $PC" &&
     ok "server ready at its automatically chosen address $PC after $(seit "$beginn")"
-else
-    cat "$tmp/server.log"; fail "the server did not report server_bereit $PC"
-fi
 
 "${IM_WLAN[@]}" $PY -c '
 import socket, sys
@@ -67,11 +67,8 @@ s.sendto(b"HALLO " + sys.argv[2].encode(), (sys.argv[3], 51289))' $BAUSATZ2 $MAC
 ohne_wort="Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 0 Verbindungen, 1 unbrauchbares Datagramm (von $BAUSATZ2). \
 Am UDP-Port 51289 kommen Datagramme mit MAC-Adresse, aber ohne das Wort „TARVOK“ an; \
 als Anmeldung zählt nur eines mit MAC-Adresse und dem Wort „TARVOK“."
-if warte_auf "$tmp/server.log" "beobachtungen $ohne_wort" 5; then
+erwarte "$tmp/server.log" "beobachtungen $ohne_wort" 5 "the line did not name the datagram without the product word" &&
     ok "a datagram without the product word: the line names it"
-else
-    grep "^beobachtungen" "$tmp/server.log"; fail "the line did not name the datagram without the product word"
-fi
 
 rm -f "$tmp/bausatz_steuer"
 mkfifo "$tmp/bausatz_steuer"
@@ -80,11 +77,8 @@ mkfifo "$tmp/bausatz_steuer"
 bausatz1=$!
 prozesse+=("$bausatz1")
 exec 8>"$tmp/bausatz_steuer"
-if warte_auf "$tmp/bausatz1.log" "gehalten" 30; then
+erwarte "$tmp/bausatz1.log" "gehalten" 30 "kit 1 did not get through its first four items" &&
     ok "kit 1 found the service after $(awk '/^gefunden/ { print $5 }' "$tmp/bausatz1.log") s and did four items"
-else
-    cat "$tmp/bausatz1.log"; fail "kit 1 did not get through its first four items"
-fi
 warte_auf "$tmp/server.log" "test_aktualisiert $MAC1 $BAUSATZ1 stop f0 f1 f2" 5 || true
 sleep 0.3 # the last of its events are printed
 vorher=$(ereignisse | wc -l)
@@ -99,11 +93,8 @@ else
     cat "$tmp/bausatz2.log"; fail "kit 2 did not get through its items"
 fi
 fremd="Befehle kommen auch von $BAUSATZ2; für den Test zählen nur die des angemeldeten TARVOK ($BAUSATZ1)."
-if warte_auf "$tmp/server.log" "$fremd" 3; then
+erwarte "$tmp/server.log" "$fremd" 3 "the line did not name kit 2's commands" &&
     ok "kit 2's commands: the line says that only kit 1's count"
-else
-    grep "^beobachtungen" "$tmp/server.log"; fail "the line did not name kit 2's commands"
-fi
 sleep 0.3
 waehrenddessen=$(ereignisse | tail -n +$((vorher + 1)))
 if [ -n "$waehrenddessen" ] && ! grep -qvx weiteres_geraet <<<"$waehrenddessen"; then
@@ -113,11 +104,9 @@ else
 fi
 
 echo weiter >&8
-if warte_auf "$tmp/bausatz1.log" "fertig" 30 && warte_auf "$tmp/server.log" "test_erfolgreich" 5; then
+erwarte "$tmp/bausatz1.log" "fertig" 30 "kit 1 did not finish" &&
+    erwarte "$tmp/server.log" "test_erfolgreich" 5 "kit 1 did not finish: no test_erfolgreich" "$tmp/bausatz1.log" &&
     ok "kit 1 did the remaining eight items"
-else
-    cat "$tmp/bausatz1.log"; fail "kit 1 did not finish"
-fi
 sleep 0.3
 
 # Every event of kit 1, in order: one per item, two each for the two-stage
@@ -157,21 +146,14 @@ fi
 
 ende=$(jetzt)
 server_stoppen
-if warte_auf "$tmp/bausatz1.log" "verbindung_beendet" 3; then
+erwarte "$tmp/bausatz1.log" "verbindung_beendet" 3 "the held connection did not end at the stop" &&
     ok "the held connection ended $(seit "$ende") after the stop"
-else
-    cat "$tmp/bausatz1.log"; fail "the held connection did not end at the stop"
-fi
 if warte_auf_ende "$server_pid" 5 && [ "$status" -eq 0 ]; then
     ok "the server stopped in $(awk '/^gestoppt/ { print $2 }' "$tmp/server.log") ms and ended after $(seit "$ende")"
 else
     cat "$tmp/server.log"; fail "the server did not end within 5 s of the stop"
 fi
-if warte_auf "$tmp/bausatz1.log" "dienst_entfernt TARVOK-Selbsttest._withrottle._tcp.local." 5; then
-    ok "kit 1's browser saw the service withdrawn $(seit "$ende") after the stop"
-else
-    cat "$tmp/bausatz1.log"; fail "kit 1's browser did not see the service go"
-fi
+dienst_zurueckgezogen "kit 1's browser" "$tmp/bausatz1.log" "$ende" "the stop"
 exec 8>&-
 warte_auf_ende "$bausatz1" 10 || fail "kit 1 did not end"
 
@@ -186,14 +168,12 @@ print("belegt", flush=True)
 sys.stdin.read()' <"$tmp/halter_steuer" >"$tmp/halter.log" 2>&1 7>&- 8>&- &
 prozesse+=($!)
 exec 8>"$tmp/halter_steuer"
-warte_auf "$tmp/halter.log" belegt 5 || { cat "$tmp/halter.log"; fail "could not take UDP 51289"; }
+erwarte "$tmp/halter.log" belegt 5 "could not take UDP 51289" && ok "UDP 51289 taken by a socket without address reuse"
 server_starten
 portfehler='server_fehler Der UDP-Port 51289 konnte nicht geöffnet werden:\n[Errno 98] Address already in use'
-if warte_auf "$tmp/server.log" "$portfehler" 10 && warte_auf "$tmp/server.log" "server_bereit $PC" 5; then
+erwarte "$tmp/server.log" "$portfehler" 10 "UDP port taken: expected server_bereit and '$portfehler'" &&
+    erwarte "$tmp/server.log" "server_bereit $PC" 5 "UDP port taken: expected server_bereit and '$portfehler'" &&
     ok "UDP port taken: server_bereit and server_fehler with the system's text ($(ereignisse | cut -d' ' -f1 | paste -sd' '))"
-else
-    cat "$tmp/server.log"; fail "UDP port taken: expected server_bereit and '$portfehler'"
-fi
 "${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --schritte 2 >"$tmp/bausatz3.log" 2>&1 7>&- 8>&- &
 bausatz3=$!
 prozesse+=("$bausatz3")
@@ -227,7 +207,7 @@ time.sleep(60)
 EOF
 "${IM_WLAN[@]}" $PY "$tmp/beobachter.py" $BAUSATZ1 >"$tmp/beobachter.log" 2>&1 7>&- 8>&- &
 prozesse+=($!)
-warte_auf "$tmp/beobachter.log" sucht 10 || { cat "$tmp/beobachter.log"; fail "the browser did not start"; }
+erwarte "$tmp/beobachter.log" sucht 10 "the browser did not start" && ok "a browser in the WLAN searches for the service"
 sleep 0.5 # its first queries are out
 
 # 3a: the stop comes while starten() runs (or even before it).

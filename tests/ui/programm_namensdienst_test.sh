@@ -2,18 +2,16 @@
 # Closing the program never waits on the network: with a name service that
 # does not answer, the start's look-up of the host name hangs for 10 s, and
 # SIGTERM during it must still end the program at once and cleanly. It
-# runs in namespaces of its own: network (the test LAN), UTS (a host name
-# that no file knows) and mount (resolv.conf, nsswitch.conf and hosts of
-# its own, pointing at a name server on 127.0.0.1 that reads and never
-# answers).
+# runs in namespaces of its own (namensraeume_betreten): network (the test
+# LAN), UTS (a host name that no file knows) and mount (resolv.conf,
+# nsswitch.conf and hosts of its own, pointing at a name server on
+# 127.0.0.1 that reads and never answers).
 #   programm_namensdienst_test.sh PROGRAM
 set -u
-if [ -z "${TARVOK_IM_NAMENSRAUM:-}" ]; then
-    TARVOK_IM_NAMENSRAUM=1 exec unshare -rnmu "$0" "$@"
-fi
-programm=$1
 . "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
-. "$(dirname "$0")/../hilfen/testlan.sh"
+namensraeume_betreten "$@"
+skript_beginnen
+programm=$1
 testlan_aufbauen
 hostname tarvok-pc
 printf 'nameserver 127.0.0.1\noptions timeout:10 attempts:1\n' >"$tmp/resolv.conf"
@@ -32,18 +30,15 @@ while True:
     print("frage", len(daten), flush=True)
 PY
 prozesse+=($!)
-warte_auf "$tmp/dns" bereit 5 || { cat "$tmp/dns"; echo "FAIL: the silent name server did not start"; exit 1; }
+erwarte "$tmp/dns" bereit 5 "the silent name server did not start" || exit 1
 
 export QT_QPA_PLATFORM=offscreen HOME="$tmp"
 start=$(jetzt)
 "$programm" >"$tmp/aus" 2>"$tmp/err" &
 pid=$!
 prozesse+=($pid)
-if warte_auf "$tmp/dns" frage 10; then
+erwarte "$tmp/dns" frage 10 "no question reached the name server" &&
     ok "the program asks the name server for its host name ($(seit "$start") after the start)"
-else
-    fail "no question reached the name server"
-fi
 sleep 0.3
 beginn=$(jetzt)
 kill -TERM $pid

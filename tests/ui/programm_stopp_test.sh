@@ -1,9 +1,9 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The real program ends within 3 s of SIGTERM while it is busy: 200
 # throttles connected and sending, announcements flooding in, and the
 # DNS-SD name still being probed (the signal comes as soon as the
-# connections are open, well inside the first second). It runs in a network
-# namespace of its own with the test LAN, so its server starts and nothing
+# connections are open, well inside the first second). It runs in
+# namespaces of its own with the test LAN, so its server starts and nothing
 # reaches the machine's network. Its loops look at the stop at least once a
 # second, so it ends in about a second at most (50-350 ms alone); the limit
 # leaves room for a sanitizer build on a busy two-core machine, and a stop
@@ -11,14 +11,11 @@
 # longer.
 #   programm_stopp_test.sh PROGRAM
 set -u
-if [ -z "${TARVOK_IM_NAMENSRAUM:-}" ]; then
-    TARVOK_IM_NAMENSRAUM=1 exec unshare -rn "$0" "$@"
-fi
+. "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
 programm=$1
-. "$(dirname "$0")/../hilfen/testlan.sh"
 testlan_aufbauen
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen HOME="$tmp"
 
 start=$(date +%s%N)
@@ -26,15 +23,16 @@ start=$(date +%s%N)
 pid=$!
 # 200 throttles: each reads its greeting; then all send lines (and the
 # kit's address floods UDP 51289) until their input ends.
-/usr/bin/python3 - >"$tmp/last" 2>&1 <<'PY' &
+$PY - $TESTLAN_PC >"$tmp/last" 2>&1 <<'PY' &
 import socket, sys, threading, time
+pc = sys.argv[1]
 ende = time.monotonic() + 20
 verbindungen = []
 while len(verbindungen) < 200 and time.monotonic() < ende:
     s = socket.socket()
     s.settimeout(2)
     try:
-        s.connect(("10.77.0.1" if len(verbindungen) % 10 == 0 else "127.0.0.1", 12090))
+        s.connect((pc if len(verbindungen) % 10 == 0 else "127.0.0.1", 12090))
         gruss = b""
         while gruss.count(b"\n") < 7:
             gruss += s.recv(4096)
@@ -53,16 +51,14 @@ while time.monotonic() < ende:
         except OSError:
             pass
     try:
-        udp.sendto(b"TARVOK 02:00:00:00:00:01", ("10.77.0.1", 51289))
+        udp.sendto(b"TARVOK 02:00:00:00:00:01", (pc, 51289))
     except OSError:
         pass
 PY
 last=$!
-i=0
-while ! grep -q "^offen" "$tmp/last" 2>/dev/null && [ $i -lt 1000 ]; do sleep 0.02; i=$((i + 1)); done
-fehler=0
-if ! grep -q "^offen 200" "$tmp/last"; then
-    echo "FAIL: the 200 connections did not open:"; cat "$tmp/last" "$tmp/err"; fehler=1
+prozesse+=("$pid" "$last")
+if ! warte_auf "$tmp/last" "offen" 20 || ! grep -q "^offen 200" "$tmp/last"; then
+    cat "$tmp/last" "$tmp/err"; fail "the 200 connections did not open (above)"
 fi
 sleep 0.1
 beginn=$(date +%s%N)
@@ -72,7 +68,7 @@ while kill -0 $pid 2>/dev/null && [ $i -lt 500 ]; do sleep 0.01; i=$((i + 1)); d
 ende=$(date +%s%N)
 dauer=$(( (ende - beginn) / 1000000 ))
 if kill -0 $pid 2>/dev/null; then
-    echo "FAIL: still running 5 s after SIGTERM"; kill -KILL $pid; fehler=1
+    fail "still running 5 s after SIGTERM"; kill -KILL $pid
 fi
 wait $pid
 status=$?
@@ -80,10 +76,10 @@ kill $last 2>/dev/null
 wait $last 2>/dev/null
 echo "SIGTERM $(( (beginn - start) / 1000000 )) ms after the start; the program ended $dauer ms later (status $status)"
 if [ "$status" -ne 0 ]; then
-    echo "FAIL: exit status $status:"; cat "$tmp/err"; fehler=1
+    cat "$tmp/err"; fail "exit status $status (its error output above)"
 fi
 if [ "$dauer" -gt 3000 ]; then
-    echo "FAIL: it took more than 3 s"; fehler=1
+    fail "it took more than 3 s"
 fi
 [ $fehler -eq 0 ] && echo "programm_stopp_test: all checks passed"
 exit $fehler

@@ -1,17 +1,14 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The real program: it ends with a console message and a non-zero status when
 # the protocol folder cannot be created, and a termination signal ends it
-# promptly and cleanly. It runs in a network namespace of its own, so nothing
-# it opens reaches the machine's network.
+# promptly and cleanly. It runs in namespaces of its own with nothing but a
+# loopback that is down, so nothing it opens reaches the machine's network.
 #   programm_test.sh PROGRAM
 set -u
-if [ -z "${TARVOK_IM_NAMENSRAUM:-}" ]; then
-    TARVOK_IM_NAMENSRAUM=1 exec unshare -rn "$0" "$@"
-fi
+. "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
 programm=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fehler=0
 export QT_QPA_PLATFORM=offscreen
 
 # HOME is a file: the folder cannot be created under it.
@@ -19,11 +16,11 @@ export QT_QPA_PLATFORM=offscreen
 HOME="$tmp/datei" timeout 20 "$programm" >"$tmp/aus" 2>"$tmp/err"
 status=$?
 if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
-    echo "FAIL: exit status $status without a protocol folder"; fehler=1
+    fail "exit status $status without a protocol folder"
 fi
 if ! grep -q "Der Protokollordner konnte nicht angelegt werden:" "$tmp/err" ||
    ! grep -q "datei/TARVOK-Selbsttest" "$tmp/err"; then
-    echo "FAIL: no console message:"; cat "$tmp/err"; fehler=1
+    cat "$tmp/err"; fail "no console message (its error output above)"
 fi
 
 # A normal start: the folder is created in HOME (there is no Documents
@@ -32,21 +29,14 @@ fi
 mkdir "$tmp/heim"
 HOME="$tmp/heim" "$programm" >"$tmp/aus" 2>"$tmp/err" &
 pid=$!
+prozesse+=("$pid")
 i=0
 while [ ! -d "$tmp/heim/TARVOK-Selbsttest" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 sleep 1
+beginn=$(jetzt)
 kill -TERM $pid
-i=0
-while kill -0 $pid 2>/dev/null && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-if kill -0 $pid 2>/dev/null; then
-    echo "FAIL: still running 5 s after SIGTERM"; kill -KILL $pid; fehler=1
-fi
-wait $pid
-status=$?
-if [ "$status" -ne 0 ]; then
-    echo "FAIL: exit status $status after SIGTERM:"; cat "$tmp/err"; fehler=1
-fi
-[ -d "$tmp/heim/TARVOK-Selbsttest" ] || { echo "FAIL: protocol folder not created"; fehler=1; }
+programm_endet "$pid" 5 SIGTERM "$beginn" "$tmp/err"
+[ -d "$tmp/heim/TARVOK-Selbsttest" ] || fail "protocol folder not created"
 
 [ $fehler -eq 0 ] && echo "programm_test: all checks passed"
 exit $fehler

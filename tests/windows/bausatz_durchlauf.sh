@@ -17,7 +17,7 @@
 #     wineboot sends WM_QUERYENDSESSION and WM_ENDSESSION to every window
 #     and then ends the processes, as Windows does at a logoff); the kit
 #     sees its connection end and its browser sees the service withdrawn.
-# Failures are counted in $fehler (skript_grundlagen.sh).
+# Failures are counted in $fehler (tests/hilfen/skript_grundlagen.sh).
 
 MAC=24:6F:28:0A:1B:2C
 TITEL="TARVOK-Selbsttest 1.2"
@@ -41,27 +41,19 @@ bausatz_durchlauf() {
     else
         fail "no window \"$TITEL\""
     fi
-    if warte_auf "$log" "gefunden TARVOK-Selbsttest._withrottle._tcp.local. $PC 12090" 30; then
-        ok "the kit found the program's service $(seit "$beginn") after the start"
-    else
-        cat "$log" "$tmp/programm.err"; fail "the kit did not find the program's service"
-    fi
+    bausatz_findet "$log" "$beginn" 30 "$tmp/programm.err"
     if grep -qxF "rechner $RECHNER.local." "$log"; then
         ok "the service's host is $RECHNER.local."
     else
         grep rechner "$log"; fail "the service's host is not $RECHNER.local."
     fi
-    if warte_auf "$log" "gehalten" 40 && grep -qx fertig "$log"; then
-        ok "the kit passed all twelve items $(seit "$beginn") after the start"
-    else
-        cat "$log"; fail "the kit did not get through its items"
-    fi
+    bausatz_besteht "$log" "$beginn" 40
     if werkzeug warten "Test erfolgreich" 10 >/dev/null; then
         ok "the success box is open"
     else
         fail "no success box"
     fi
-    $PY "$HILFEN/protokoll_pruefen.py" "$csv" $MAC $BAUSATZ1 || fehler=1
+    $PY "$SKRIPT_HILFEN/protokoll_pruefen.py" "$csv" $MAC $BAUSATZ1 || fehler=1
     werkzeug tasten "Test erfolgreich" enter
 
     local ende_beginn
@@ -70,23 +62,11 @@ bausatz_durchlauf() {
         schliessen) werkzeug schliessen "$TITEL" ;;
         abmelden) "$WINE" wineboot --end-session >/dev/null 2>&1 ;;
     esac
-    if ! warte_auf_ende "$pid" 3; then
-        fail "$ende: the program still runs 3 s after it"
-        kill -KILL "$pid"
-    elif [ "$status" -eq 0 ] || [ "$ende" = abmelden ]; then
-        ok "$ende: the program ended $(seit "$ende_beginn") after it (status $status)"
-    else
-        cat "$tmp/programm.err"; fail "$ende: exit status $status"
-    fi
-    if warte_auf "$log" "verbindung_beendet" 3; then
-        ok "the kit saw its connection end"
-    else
-        cat "$log"; fail "the kit's connection did not end"
-    fi
-    if warte_auf "$log" "dienst_entfernt TARVOK-Selbsttest._withrottle._tcp.local." 5; then
-        ok "the kit's browser saw the service withdrawn $(seit "$ende_beginn") after $ende"
-    else
-        cat "$log"; fail "the kit's browser did not see the service withdrawn"
-    fi
+    # At a logoff Windows ends the processes after the session's end
+    # messages, so any status will do there.
+    local jeder_status=
+    [ "$ende" = abmelden ] && jeder_status=ja
+    programm_endet "$pid" 3 "$ende" "$ende_beginn" "$tmp/programm.err" $jeder_status
+    bausatz_sieht_ende "$log" "$ende_beginn" "$ende"
 }
 

@@ -13,6 +13,7 @@
 #   bibliotheken_test.sh
 set -euo pipefail
 . "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
+skript_beginnen
 bibliotheken=$(realpath "$(dirname "$0")/../../tools/windows_bibliotheken.sh")
 toolchain=$(realpath "$(dirname "$0")/../../cmake/mingw-w64-x86_64.cmake")
 

@@ -18,8 +18,10 @@
 #
 #   installer_test.sh SETUP KIT FENSTER_WERKZEUG BEFEHL_AUFZEICHNEN
 set -euo pipefail
-. "$(dirname "$0")/../hilfen/zwei_netze.sh"
-HILFEN=$(realpath "$(dirname "$0")/../hilfen")
+. "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
+zwei_netze_aufbauen
 setup=$(realpath "$1")
 BAUSATZ=$(realpath "$2")
 WERKZEUG=$(realpath "$3")

@@ -1,12 +1,12 @@
-# Sourced by the scripts of tests/windows after tests/hilfen/zwei_netze.sh,
-# inside the PC's namespace:
+# Sourced by the scripts of tests/windows, inside the PC's namespace
+# (zwei_netze_aufbauen of tests/hilfen/skript_grundlagen.sh):
 #
 #   wine_sitzung_starten BENUTZER [BREITE HOEHE [DPI]]
 #
 # makes a Windows session for the user BENUTZER (wine takes the profile's
 # name from USER): a fresh wine prefix in $tmp whose profile folders are
 # real folders as on Windows, not links into the Linux home; a virtual X
-# display (Xvfb) that only this mount namespace sees, and wine's own
+# display (xvfb_starten) that only this mount namespace sees, and wine's own
 # desktop of BREITE x HOEHE on it (default 1280 x 800), so that windows are
 # drawn and maximised as on Windows without a window manager; DPI as the
 # screen's scale (96 = 100 %, 144 = 150 %); and wine's fonts installed as
@@ -35,18 +35,7 @@ wine_sitzung_starten() {
     export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer
     unset WINEPATH WAYLAND_DISPLAY QT_QPA_PLATFORM
     mkdir -p "$HOME"
-
-    # The display's socket in a folder only this mount namespace sees; its
-    # number the first one free (the lock files stay in the shared /tmp,
-    # and other tests may run at the same time).
-    mount -t tmpfs tmpfs /tmp/.X11-unix 2>/dev/null ||
-        { mkdir -p /tmp/.X11-unix && mount -t tmpfs tmpfs /tmp/.X11-unix; }
-    Xvfb -displayfd 3 -screen 0 "${breite}x${hoehe}x24" -nolisten tcp 3>"$tmp/anzeige" >"$tmp/xvfb.log" 2>&1 &
-    prozesse+=($!)
-    local i
-    for ((i = 0; i < 100; i++)); do [ -s "$tmp/anzeige" ] && break; sleep 0.05; done
-    [ -s "$tmp/anzeige" ] || { cat "$tmp/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$(head -1 "$tmp/anzeige")
+    xvfb_starten "${breite}x${hoehe}"
 
     # Ended before the namespace goes: a wineserver outlives its last
     # program by a few seconds otherwise.

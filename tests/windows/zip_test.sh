@@ -13,8 +13,10 @@
 #
 #   zip_test.sh ZIP KIT FENSTER_WERKZEUG
 set -euo pipefail
-. "$(dirname "$0")/../hilfen/zwei_netze.sh"
-HILFEN=$(realpath "$(dirname "$0")/../hilfen")
+. "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
+zwei_netze_aufbauen
 zip=$(realpath "$1")
 BAUSATZ=$(realpath "$2")
 WERKZEUG=$(realpath "$3")
