@@ -34,8 +34,8 @@ pakete_installieren() {
     return "$status"
 }
 
-# What building the program needs.
-BAU_PAKETE=(g++ cmake ninja-build pkg-config libpcre2-dev qt6-base-dev)
+# What building the program needs; librsvg2-bin renders its icon.
+BAU_PAKETE=(g++ cmake ninja-build pkg-config libpcre2-dev qt6-base-dev librsvg2-bin)
 
 # What showing the window needs: Qt's X11 and offscreen platforms, its
 # Wayland platform, and a font for the texts.

@@ -34,10 +34,13 @@ pakete() {
     # 64-bit loader; googletest its sources; qt6-base-dev the host's moc,
     # rcc and uic for Qt's and our cross build; nsis the installer; Xvfb,
     # wine's fonts and python3-zeroconf (the simulated kit) the tests of the
-    # real program.
+    # real program; librsvg2-bin and icoutils the program's icon and the
+    # check of the resources, osslsigncode and openssl the signing and its
+    # test.
     local windows_pakete=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev cmake ninja-build
                           googletest qt6-base-dev nsis xvfb fonts-wine fonts-dejavu-core
-                          python3-zeroconf iproute2 util-linux)
+                          python3-zeroconf iproute2 util-linux
+                          librsvg2-bin icoutils osslsigncode openssl)
     if ! pakete_installieren "${windows_pakete[@]}"; then
         echo "SKIPPED: Windows lane: the packages ${windows_pakete[*]} could not be installed." >&2
         exit 77
