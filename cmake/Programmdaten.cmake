@@ -40,7 +40,14 @@ if(WIN32)
     "A ready-made program icon (.ico) to build in instead of one made from packaging/tarvok-selbsttest.svg")
   # In the cache for tools/windows_pakete.sh: the installer has the same.
   if(TARVOK_SYMBOL_ICO)
-    set(TARVOK_SYMBOL_DATEI ${TARVOK_SYMBOL_ICO} CACHE INTERNAL "The program's icon file")
+    # As the .rc names it: absolute, and with "/", since "\" would start an
+    # escape in its string.
+    file(TO_CMAKE_PATH "${TARVOK_SYMBOL_ICO}" tarvok_ico)
+    get_filename_component(tarvok_ico "${tarvok_ico}" ABSOLUTE)
+    if(NOT EXISTS "${tarvok_ico}")
+      message(FATAL_ERROR "TARVOK_SYMBOL_ICO names ${tarvok_ico}, which does not exist")
+    endif()
+    set(TARVOK_SYMBOL_DATEI ${tarvok_ico} CACHE INTERNAL "The program's icon file")
   else()
     set(TARVOK_SYMBOL_DATEI ${TARVOK_SYMBOL_ORDNER}/tarvok-selbsttest.ico CACHE INTERNAL "The program's icon file")
   endif()
