@@ -28,6 +28,10 @@ endfunction()
 
 if(NOT WIN32)
   install(TARGETS tarvok-selbsttest RUNTIME DESTINATION bin)
+  # The desktop entry and its icon, where menus and Wayland compositors find
+  # them; the program names the entry as its desktop file name.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/tarvok-selbsttest.desktop DESTINATION share/applications)
+  install(FILES ${TARVOK_SYMBOL_SVG} DESTINATION share/icons/hicolor/scalable/apps)
 elseif(MINGW)
   # The mingw cross build (tools/windows_kreuzbau.sh, packed by
   # tools/windows_pakete.sh). It has no windeployqt, and

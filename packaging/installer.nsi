@@ -1,9 +1,14 @@
 ; The installer of TARVOK-Selbsttest for 64-bit Windows, made from the
 ; program folder of the cross build by tools/windows_pakete.sh:
 ;
-;   makensis -INPUTCHARSET UTF8 -DVERSION=1.2 -DVERSION_VIERTEILIG=1.2.0.0
-;            -DPROGRAMMORDNER=<folder> -DDATEILISTE=<dateien.nsh>
-;            -DAUSGABE=<setup.exe> installer.nsi
+;   makensis -INPUTCHARSET UTF8 -DVERSION=<version> -DVERSION_VIERTEILIG=<a.b.c.d>
+;            -DWITHROTTLE_PORT=<tcp> -DUDP_PORT=<udp> -DMDNS_PORT=<udp>
+;            -DSYMBOL=<program.ico> -DPROGRAMMORDNER=<folder>
+;            -DDATEILISTE=<dateien.nsh> -DAUSGABE=<setup.exe>
+;            [-DSIGNIEREN=<command that signs the file named last>] installer.nsi
+;
+; The version and the ports come from the build (the top-level
+; CMakeLists.txt is their one home), the icon is the program's own.
 ;
 ; It installs the program folder under "Program Files", a Start-menu entry
 ; (a desktop one if the user ticks it, or with /DESKTOP on the command
@@ -34,6 +39,13 @@ RequestExecutionLevel admin
 !define DEINSTALLATION "Deinstallieren.exe"
 !define APPS_SCHLUESSEL "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUKT}"
 
+; A maker with a code-signing certificate signs the uninstaller as makensis
+; writes it, before it goes into the installer, and then the installer.
+!ifdef SIGNIEREN
+  !uninstfinalize '"${SIGNIEREN}" "%1"' = 0
+  !finalize '"${SIGNIEREN}" "%1"' = 0
+!endif
+
 Name "${PRODUKT} ${VERSION}"
 OutFile "${AUSGABE}"
 InstallDir "$PROGRAMFILES64\${PRODUKT}"
@@ -52,6 +64,8 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "${HERSTELLER}"
 ; administrator rights, and a program started from it would write its
 ; protocol into the administrator's documents, not the user's.
 !define MUI_ABORTWARNING
+!define MUI_ICON "${SYMBOL}"
+!define MUI_UNICON "${SYMBOL}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
@@ -84,12 +98,12 @@ Section "${PRODUKT}" AbschnittProgramm
   SetOutPath "$INSTDIR"
   File /r "${PROGRAMMORDNER}/*"
   WriteUninstaller "$INSTDIR\${DEINSTALLATION}"
-  CreateShortcut "$SMPROGRAMS\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM}"
+  CreateShortcut "$SMPROGRAMS\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM}" "" "$INSTDIR\${PROGRAMM}" 0
 
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "DisplayName" "${PRODUKT}"
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "Publisher" "${HERSTELLER}"
-  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "DisplayIcon" "$INSTDIR\${PROGRAMM}"
+  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "DisplayIcon" "$INSTDIR\${PROGRAMM},0"
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "UninstallString" '"$INSTDIR\${DEINSTALLATION}"'
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "QuietUninstallString" '"$INSTDIR\${DEINSTALLATION}" /S'
@@ -99,13 +113,13 @@ Section "${PRODUKT}" AbschnittProgramm
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKLM "${APPS_SCHLUESSEL}" "EstimatedSize" "$0"
 
-  !insertmacro FIREWALL_REGEL TCP 12090
-  !insertmacro FIREWALL_REGEL UDP 51289
-  !insertmacro FIREWALL_REGEL UDP 5353
+  !insertmacro FIREWALL_REGEL TCP ${WITHROTTLE_PORT}
+  !insertmacro FIREWALL_REGEL UDP ${UDP_PORT}
+  !insertmacro FIREWALL_REGEL UDP ${MDNS_PORT}
 SectionEnd
 
 Section /o "Verknüpfung auf dem Desktop" AbschnittDesktop
-  CreateShortcut "$DESKTOP\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM}"
+  CreateShortcut "$DESKTOP\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM}" "" "$INSTDIR\${PROGRAMM}" 0
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
@@ -140,9 +154,9 @@ Section "Uninstall"
     MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUKT} läuft noch. Bitte das Programm zuerst beenden und dann erneut deinstallieren." /SD IDOK
     Abort
   ${EndIf}
-  !insertmacro FIREWALL_REGEL_ENTFERNEN TCP 12090
-  !insertmacro FIREWALL_REGEL_ENTFERNEN UDP 51289
-  !insertmacro FIREWALL_REGEL_ENTFERNEN UDP 5353
+  !insertmacro FIREWALL_REGEL_ENTFERNEN TCP ${WITHROTTLE_PORT}
+  !insertmacro FIREWALL_REGEL_ENTFERNEN UDP ${UDP_PORT}
+  !insertmacro FIREWALL_REGEL_ENTFERNEN UDP ${MDNS_PORT}
   Delete "$SMPROGRAMS\${PRODUKT}.lnk"
   Delete "$DESKTOP\${PRODUKT}.lnk"
   ; Only the files installed, never a folder the user chose as a whole:

@@ -35,8 +35,8 @@ pakete_installieren() {
     return "$status"
 }
 
-# What building the program needs.
-BAU_PAKETE=(g++ cmake ninja-build pkg-config libpcre2-dev qt6-base-dev)
+# What building the program needs; librsvg2-bin renders its icon.
+BAU_PAKETE=(g++ cmake ninja-build pkg-config libpcre2-dev qt6-base-dev librsvg2-bin)
 
 # What showing the window needs: Qt's X11 and offscreen platforms, its
 # Wayland platform, and a font for the texts.
@@ -61,9 +61,12 @@ WINE_PAKETE=(wine wine64 fonts-wine)
 # The Windows lane (tools/windows_kreuzbau.sh): dpkg-dev unpacks the source
 # packages; googletest its sources; qt6-base-dev the host's moc, rcc and
 # uic for Qt's and our cross build; nsis the installer; Xvfb, wine's fonts
-# and python3-zeroconf (the simulated kit) the tests of the real program.
+# and python3-zeroconf (the simulated kit) the tests of the real program;
+# librsvg2-bin and icoutils the program's icon and the check of the
+# resources, osslsigncode and openssl the signing and its test.
 WINDOWS_PAKETE=(g++-mingw-w64-x86-64-posix "${WINE_PAKETE[@]}" dpkg-dev cmake ninja-build
-    googletest qt6-base-dev nsis xvfb fonts-dejavu-core python3-zeroconf iproute2 util-linux)
+    googletest qt6-base-dev nsis xvfb fonts-dejavu-core python3-zeroconf iproute2 util-linux
+    librsvg2-bin icoutils osslsigncode openssl)
 
 # The screenshots (tools/bildschirmfoto*.sh): a virtual X server, xdotool to
 # type, ImageMagick to take the window, and the simulated kit.

@@ -2,29 +2,58 @@
 # Packs what a Windows user downloads, from the mingw cross build that
 # tools/windows_kreuzbau.sh makes:
 #
-#   tools/windows_pakete.sh [BUILD]        default: build/windows
+#   tools/windows_pakete.sh [BUILD [ZIEL]]   default: build/windows, BUILD/pakete
 #
-# writes into BUILD/pakete
+# writes into ZIEL
 #   TARVOK-Selbsttest-<version>-win64/            the program folder: the exe,
 #                                                 the DLLs, platforms/, styles/
 #   TARVOK-Selbsttest-<version>-win64.zip         that folder, to unpack anywhere
 #   TARVOK-Selbsttest-<version>-setup.exe         its installer (NSIS,
 #                                                 packaging/installer.nsi)
+#
+# Unsigned, unless TARVOK_SIGNATUR_PFX names a code-signing certificate:
+# then the program, the uninstaller and the setup.exe are signed
+# (tools/windows_signieren.sh says what else it takes), and a signing that
+# fails leaves neither ZIP nor installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bau=$(realpath "${1:-build/windows}")
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$bau/CMakeCache.txt")
-[ -n "$version" ] || { echo "$bau is no configured build" >&2; exit 1; }
-ziel=$bau/pakete
+[ -f "$bau/CMakeCache.txt" ] || { echo "$bau is no configured build" >&2; exit 1; }
+ziel=$(realpath -m "${2:-$bau/pakete}")
+
+# The version, the ports and the icon as the build has them from their one
+# home (the top-level CMakeLists.txt, cmake/Programmdaten.cmake).
+aus_dem_bau() {
+    local wert
+    wert=$(sed -n "s/^$1:[A-Z]*=//p" "$bau/CMakeCache.txt")
+    [ -n "$wert" ] || { echo "$bau has no $1: configure it again" >&2; exit 1; }
+    echo "$wert"
+}
+version=$(aus_dem_bau CMAKE_PROJECT_VERSION)
+version_vierteilig=$(aus_dem_bau TARVOK_VERSION_VIERTEILIG)
+withrottle_port=$(aus_dem_bau TARVOK_WITHROTTLE_PORT)
+udp_port=$(aus_dem_bau TARVOK_UDP_PORT)
+mdns_port=$(aus_dem_bau TARVOK_MDNS_PORT)
+symbol=$(aus_dem_bau TARVOK_SYMBOL_DATEI)
 name=TARVOK-Selbsttest-$version-win64
+
+signierer=""
+[ -z "${TARVOK_SIGNATUR_PFX:-}" ] || signierer=$PWD/tools/windows_signieren.sh
 
 echo "=== Windows packages of version $version in $ziel"
 rm -rf "$ziel"
 mkdir -p "$ziel"
+# A run that fails (a signing, above all) leaves no package behind that
+# could be taken for a finished one.
+fertig=0
+trap '[ $fertig -eq 1 ] || rm -f "$ziel/$name.zip" "$ziel/TARVOK-Selbsttest-$version-setup.exe"' EXIT
 cmake --install "$bau" --prefix "$ziel/$name" >/dev/null
 # Neither the program's debug information nor the symbols of the DLLs are
 # any use to a user.
 find "$ziel/$name" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+# Signed once stripped (stripping would break the signature), before the
+# ZIP and the installer take it.
+[ -z "$signierer" ] || "$signierer" "$ziel/$name/tarvok-selbsttest.exe"
 
 (cd "$ziel" && cmake -E tar cf "$name.zip" --format=zip "$name")
 
@@ -38,15 +67,16 @@ find "$ziel/$name" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32
         printf '  RMDir "$INSTDIR\\%s"\n' "$(echo "${ordner#./}" | tr / '\\')"
     done
 } >"$ziel/dateien.nsh"
-# The installer's version resource takes four numbers (1.2 -> 1.2.0.0).
-IFS=. read -ra teile <<<"$version"
-while [ ${#teile[@]} -lt 4 ]; do teile+=(0); done
-version_vierteilig=$(IFS=.; echo "${teile[*]}")
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION_VIERTEILIG="$version_vierteilig" -DPROGRAMMORDNER="$ziel/$name" \
-    -DDATEILISTE="$ziel/dateien.nsh" -DAUSGABE="$ziel/TARVOK-Selbsttest-$version-setup.exe" \
+nsis_signieren=()
+[ -z "$signierer" ] || nsis_signieren=(-DSIGNIEREN="$signierer")
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION_VIERTEILIG="$version_vierteilig" \
+    -DWITHROTTLE_PORT="$withrottle_port" -DUDP_PORT="$udp_port" -DMDNS_PORT="$mdns_port" -DSYMBOL="$symbol" \
+    -DPROGRAMMORDNER="$ziel/$name" -DDATEILISTE="$ziel/dateien.nsh" \
+    -DAUSGABE="$ziel/TARVOK-Selbsttest-$version-setup.exe" "${nsis_signieren[@]}" \
     packaging/installer.nsi
 
 for paket in "$ziel/$name.zip" "$ziel/TARVOK-Selbsttest-$version-setup.exe"; do
     echo "    $(basename "$paket"): $(du -k "$paket" | cut -f1) KiB"
 done
 echo "    the program folder: $(du -sk "$ziel/$name" | cut -f1) KiB in $(find "$ziel/$name" -type f | wc -l) files"
+fertig=1

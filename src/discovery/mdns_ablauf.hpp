@@ -4,6 +4,7 @@
 #include "discovery/mdns_eintraege.hpp"
 #include "discovery/mdns_nachricht.hpp"
 #include "discovery/mdns_netze.hpp"
+#include "model/programmdaten.hpp" // MDNS_PORT
 #include "platform/socket.hpp"
 
 #include <chrono>
@@ -18,7 +19,6 @@
 
 namespace tarvok {
 
-inline constexpr std::uint16_t MDNS_PORT = 5353;
 inline constexpr const char* MDNS_GRUPPE = "224.0.0.251";
 inline constexpr std::uint32_t MDNS_GRUPPE_ADRESSE = 0xE00000FB; // the same, host byte order
 

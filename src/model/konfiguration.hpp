@@ -1,5 +1,8 @@
 #pragma once
 
+// PROGRAMMVERSION, WITHROTTLE_PORT and UDP_PORT.
+#include "model/programmdaten.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -9,10 +12,6 @@
 namespace tarvok {
 
 inline constexpr std::string_view PROGRAMMNAME = "TARVOK-Selbsttest";
-inline constexpr std::string_view PROGRAMMVERSION = "1.2";
-
-inline constexpr std::uint16_t WITHROTTLE_PORT = 12090;
-inline constexpr std::uint16_t UDP_PORT = 51289;
 inline constexpr std::string_view HOST = "0.0.0.0";
 
 inline constexpr std::string_view SERVICE_DISPLAY_NAME = "TARVOK-Selbsttest";

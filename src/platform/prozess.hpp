@@ -5,12 +5,6 @@
 // Set-up of the process before the window exists.
 namespace tarvok::os {
 
-// Windows: declares the process system DPI aware, so that the window is laid
-// out for the screen's scale instead of being stretched as a bitmap. Every
-// failure is ignored (also on Windows versions without shcore, and when the
-// awareness was already set, E_ACCESSDENIED). Does nothing elsewhere.
-void dpi_bewusstsein_erklaeren() noexcept;
-
 // Reports a failure that ends the program before its window exists: the
 // UTF-8 text goes to the error output, and on Windows into a message box
 // titled `titel` as well, since a program started from Explorer has no

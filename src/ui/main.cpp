@@ -3,6 +3,7 @@
 #include "model/konfiguration.hpp"
 #include "platform/prozess.hpp"
 #include "ui/beenden_anbindung.hpp"
+#include "ui/programmsymbol.hpp"
 #include "ui/protokoll.hpp"
 #include "ui/selbsttest_gui.hpp"
 
@@ -45,14 +46,17 @@ void nativen_stil_waehlen() {
 
 } // namespace
 
+// On Windows the program declares itself DPI-aware, per monitor (v2), in its
+// manifest (src/ui/programm.manifest): in effect from the process's start,
+// for the start-up error box too, and what Qt asks for itself.
 int main(int argc, char** argv) {
-    tarvok::os::dpi_bewusstsein_erklaeren();
     const std::optional<std::filesystem::path> ordner = protokollordner_vorbereiten();
     if (!ordner) {
         return 1;
     }
 
     QApplication app(argc, argv);
+    tarvok::programmsymbol_setzen();
     auto* root = new QWidget;
     nativen_stil_waehlen();
     tarvok::TARVOKSelbsttestGUI gui(root, *ordner);

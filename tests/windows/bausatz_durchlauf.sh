@@ -20,7 +20,8 @@
 # Failures are counted in $fehler (tests/hilfen/skript_grundlagen.sh).
 
 MAC=24:6F:28:0A:1B:2C
-TITEL="TARVOK-Selbsttest 1.2"
+# The window's title names the version the build has (CTest gives it).
+TITEL="TARVOK-Selbsttest ${TARVOK_VERSION:?the program version, e.g. TARVOK_VERSION=1.2}"
 
 bausatz_durchlauf() {
     local programm=$1 ende=$2

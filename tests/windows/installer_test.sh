@@ -86,6 +86,11 @@ if grep -qxF '"DisplayName"="TARVOK-Selbsttest"' "$tmp/eintrag.txt" &&
 else
     cat "$tmp/eintrag.txt"; fail "no uninstall entry"
 fi
+if grep -qxF "\"DisplayIcon\"=\"${ziel//\\/\\\\}\\\\tarvok-selbsttest.exe,0\"" "$tmp/eintrag.txt"; then
+    ok "the entry in Apps & Features shows the program's icon"
+else
+    grep DisplayIcon "$tmp/eintrag.txt"; fail "the entry in Apps & Features does not show the program's icon"
+fi
 firewall_aufrufe "firewall add" >"$tmp/regeln.txt"
 if diff <(erwartete_regeln add) "$tmp/regeln.txt"; then
     ok "three firewall rules added for the installed program, its path quoted"
