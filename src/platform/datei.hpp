@@ -44,6 +44,9 @@ private:
     using Handle = int;
 #endif
     Datei(Handle handle, bool neu) noexcept : handle_(handle), offen_(true), neu_(neu) {}
+    // Reads up to anzahl bytes from the offset stelle into ziel and returns
+    // how many it read: 0 only at the end of the file.
+    std::size_t lesen_bei(std::uint64_t stelle, char* ziel, std::size_t anzahl) const;
 
     Handle handle_;
     bool offen_;
