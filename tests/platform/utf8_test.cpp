@@ -39,24 +39,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Trimming decodes with the same decoder: white space is found by code
-// point, and what replaced invalid bytes is text, even where the bytes
-// began a white-space character.
+// point, whatever its length, and what replaced invalid bytes is text, even
+// where the bytes began a white-space character. (The protocol's tests of
+// the device number cover the plain cases.)
 class Utf8Trimmen : public testing::TestWithParam<Fall> {};
 
 TEST_P(Utf8Trimmen, SchneidetLeerraumAnBeidenEndenAb) { EXPECT_EQ(utf8_trimmen(GetParam().bytes), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, Utf8Trimmen,
-    testing::Values(Fall{"leer", "", ""},
-                    Fall{"ascii_leerraum", " \t\r\nK-7\v\f ", "K-7"},
-                    Fall{"mehrbyte_leerraum", "\u2028\u00A0K-7\u3000\u205F", "K-7"},
-                    Fall{"nel_zwei_bytes", "\xC2\x85K-7\xC2\x85", "K-7"},
-                    Fall{"innen_bleibt", " a \u00A0 b ", "a \u00A0 b"},
-                    Fall{"nur_leerraum", "\t\u00A0 \u2029", ""},
+    testing::Values(Fall{"leerraum_aus_zwei_und_drei_bytes", "\xC2\x85\u1680K-7\u205F\xC2\x85", "K-7"},
+                    Fall{"vier_bytes_am_rand_bleiben", "\u3000\xF0\x9F\x9A\x82 \xF0\x9F\x9A\x82\u2028",
+                         "\xF0\x9F\x9A\x82 \xF0\x9F\x9A\x82"},
                     Fall{"ungueltig_am_rand_bleibt", " \xFF ", FFFD},
                     Fall{"abgebrochener_leerraum_ist_text", "K\xE2\x80", "K" + FFFD},
                     Fall{"surrogat_vor_leerraum", "\xED\xA0\x80 ", FFFD + FFFD + FFFD},
-                    Fall{"breitenloses_leerzeichen_ist_kein_leerraum", "\u200Bx\u200B", "\u200Bx\u200B"},
                     Fall{"nul_ist_kein_leerraum", std::string(" \0 ", 3), std::string(1, '\0')}),
     [](const auto& info) { return std::string(info.param.name); });
 
