@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 using tarvok::utf8_dekodieren;
 using tarvok::utf8_trimmen;
 
@@ -12,6 +15,8 @@ struct Fall {
     std::string bytes;
     std::string text;
 };
+
+void PrintTo(const Fall& fall, std::ostream* aus) { *aus << fall.name; }
 
 const std::string FFFD = "\xEF\xBF\xBD";
 
