@@ -66,4 +66,9 @@ void datei_entfernen(const std::filesystem::path& pfad);
 // Creates ordner with all missing parents; an existing folder is fine.
 void ordner_anlegen(const std::filesystem::path& ordner);
 
+// Whether a failure with this error number means that another program
+// holds the file open and keeps others from writing it, as a spreadsheet
+// program does with the file it shows.
+bool von_anderem_programm_gesperrt(int code) noexcept;
+
 } // namespace tarvok::os

@@ -216,4 +216,12 @@ void ordner_anlegen(const std::filesystem::path& ordner) {
     }
 }
 
+// A spreadsheet program on Linux keeps nobody from writing: LibreOffice's
+// lock file and advisory locks leave our write alone, and Linux has had no
+// mandatory locks since 5.15. Only a protocol folder on a Windows share (an
+// SMB mount) meets the Windows kind of lock, from a program on that server
+// or on another PC: Linux's SMB client turns the server's sharing violation
+// into EBUSY, which opening or writing an ordinary file means nowhere else.
+bool von_anderem_programm_gesperrt(int code) noexcept { return code == EBUSY; }
+
 } // namespace tarvok::os

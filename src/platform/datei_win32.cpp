@@ -175,4 +175,12 @@ void ordner_anlegen(const std::filesystem::path& ordner) {
     }
 }
 
+// A spreadsheet program opens the file it shows without FILE_SHARE_WRITE
+// (our open then fails with a sharing violation) or locks its bytes (a read
+// or write in them fails with a lock violation).
+bool von_anderem_programm_gesperrt(int code) noexcept {
+    const auto fehler = static_cast<DWORD>(code);
+    return fehler == ERROR_SHARING_VIOLATION || fehler == ERROR_LOCK_VIOLATION;
+}
+
 } // namespace tarvok::os
