@@ -44,6 +44,9 @@ private:
     using Handle = int;
 #endif
     Datei(Handle handle, bool neu) noexcept : handle_(handle), offen_(true), neu_(neu) {}
+    // Reads up to anzahl bytes from the offset stelle into ziel and returns
+    // how many it read: 0 only at the end of the file.
+    std::size_t lesen_bei(std::uint64_t stelle, char* ziel, std::size_t anzahl) const;
 
     Handle handle_;
     bool offen_;
@@ -62,5 +65,10 @@ void datei_kuerzen(const std::filesystem::path& pfad, std::uint64_t laenge);
 void datei_entfernen(const std::filesystem::path& pfad);
 // Creates ordner with all missing parents; an existing folder is fine.
 void ordner_anlegen(const std::filesystem::path& ordner);
+
+// Whether a failure with this error number means that another program
+// holds the file open and keeps others from writing it, as a spreadsheet
+// program does with the file it shows.
+bool von_anderem_programm_gesperrt(int code) noexcept;
 
 } // namespace tarvok::os

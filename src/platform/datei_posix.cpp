@@ -2,7 +2,6 @@
 
 #include "platform/system_fehler.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -70,27 +69,16 @@ std::uint64_t Datei::laenge() const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::string Datei::ende_lesen(std::size_t anzahl) const {
-    const std::uint64_t ende = laenge();
-    const std::uint64_t von = ende - std::min<std::uint64_t>(ende, anzahl);
-    std::string bytes(static_cast<std::size_t>(ende - von), '\0');
-    std::size_t gelesen = 0;
-    while (gelesen < bytes.size()) {
-        const ssize_t n = ::pread(handle_, bytes.data() + gelesen, bytes.size() - gelesen,
-                                  static_cast<off_t>(von + gelesen));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+std::size_t Datei::lesen_bei(std::uint64_t stelle, char* ziel, std::size_t anzahl) const {
+    for (;;) {
+        const ssize_t n = ::pread(handle_, ziel, anzahl, static_cast<off_t>(stelle));
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
             fehler_werfen();
         }
-        if (n == 0) {
-            break; // cut meanwhile by someone else
-        }
-        gelesen += static_cast<std::size_t>(n);
     }
-    bytes.resize(gelesen);
-    return bytes;
 }
 
 // O_APPEND puts every write at the end of the file.
@@ -227,5 +215,13 @@ void ordner_anlegen(const std::filesystem::path& ordner) {
         throw SystemFehler(fehler.value());
     }
 }
+
+// A spreadsheet program on Linux keeps nobody from writing: LibreOffice's
+// lock file and advisory locks leave our write alone, and Linux has had no
+// mandatory locks since 5.15. Only a protocol folder on a Windows share (an
+// SMB mount) meets the Windows kind of lock, from a program on that server
+// or on another PC: Linux's SMB client turns the server's sharing violation
+// into EBUSY, which opening or writing an ordinary file means nowhere else.
+bool von_anderem_programm_gesperrt(int code) noexcept { return code == EBUSY; }
 
 } // namespace tarvok::os

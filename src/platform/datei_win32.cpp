@@ -65,29 +65,18 @@ std::uint64_t Datei::laenge() const {
     return static_cast<std::uint64_t>(groesse.QuadPart);
 }
 
-std::string Datei::ende_lesen(std::size_t anzahl) const {
-    const std::uint64_t ende = laenge();
-    const std::uint64_t von = ende - std::min<std::uint64_t>(ende, anzahl);
-    std::string bytes(static_cast<std::size_t>(ende - von), '\0');
-    std::size_t gelesen = 0;
-    while (gelesen < bytes.size()) {
-        OVERLAPPED stelle{};
-        stelle.Offset = static_cast<DWORD>((von + gelesen) & 0xFFFFFFFFu);
-        stelle.OffsetHigh = static_cast<DWORD>((von + gelesen) >> 32);
-        DWORD n = 0;
-        if (!::ReadFile(handle_, bytes.data() + gelesen, static_cast<DWORD>(bytes.size() - gelesen), &n, &stelle)) {
-            if (::GetLastError() == ERROR_HANDLE_EOF) {
-                break;
-            }
-            fehler_werfen();
+std::size_t Datei::lesen_bei(std::uint64_t stelle, char* ziel, std::size_t anzahl) const {
+    OVERLAPPED ort{};
+    ort.Offset = static_cast<DWORD>(stelle & 0xFFFFFFFFu);
+    ort.OffsetHigh = static_cast<DWORD>(stelle >> 32);
+    DWORD n = 0;
+    if (!::ReadFile(handle_, ziel, static_cast<DWORD>(std::min<std::size_t>(anzahl, 0x40000000u)), &n, &ort)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) {
+            return 0;
         }
-        if (n == 0) {
-            break; // cut meanwhile by someone else
-        }
-        gelesen += n;
+        fehler_werfen();
     }
-    bytes.resize(gelesen);
-    return bytes;
+    return n;
 }
 
 void Datei::anhaengen(std::string_view bytes) {
@@ -184,6 +173,14 @@ void ordner_anlegen(const std::filesystem::path& ordner) {
         }
         throw SystemFehler(static_cast<int>(fehler));
     }
+}
+
+// A spreadsheet program opens the file it shows without FILE_SHARE_WRITE
+// (our open then fails with a sharing violation) or locks its bytes (a read
+// or write in them fails with a lock violation).
+bool von_anderem_programm_gesperrt(int code) noexcept {
+    const auto fehler = static_cast<DWORD>(code);
+    return fehler == ERROR_SHARING_VIOLATION || fehler == ERROR_LOCK_VIOLATION;
 }
 
 } // namespace tarvok::os

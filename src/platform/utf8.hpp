@@ -11,4 +11,9 @@ namespace tarvok {
 // gives three. Stateless: a fragment at the end is replaced, not held back.
 std::string utf8_dekodieren(std::string_view bytes);
 
+// Decodes bytes as utf8_dekodieren does and trims white space (the Unicode
+// White_Space property, so also U+00A0 and U+3000) from both ends of the
+// text. A U+FFFD that replaced invalid bytes is text, not white space.
+std::string utf8_trimmen(std::string_view bytes);
+
 } // namespace tarvok

@@ -118,6 +118,21 @@ bool nur_ohne_adresse(const Absender& absender) {
            std::ranges::all_of(absender.adressen, [](const std::string& a) { return a == ADRESSE_OHNE_LEASE; });
 }
 
+// The box has shown the error; the line keeps in sight that the result is
+// not in the protocol and that the kit's next action line, which brings
+// the passed test again, saves it.
+std::string nicht_gespeichert(const Ungespeichert& ungespeichert) {
+    std::string satz = "Das Prüfergebnis ist noch nicht gespeichert: ";
+    if (ungespeichert.anderswo_offen) {
+        satz += "Das Prüfprotokoll „" + ungespeichert.datei +
+                "“ ist in einem anderen Programm geöffnet (etwa einer Tabellenkalkulation). Bitte die Datei dort "
+                "schließen";
+    } else {
+        satz += "Bitte den Fehler aus der Meldung „Speicherfehler“ beheben";
+    }
+    return satz + "; danach speichert es der nächste Tastendruck am TARVOK.";
+}
+
 std::optional<std::string> umbenannt(const std::string& dienstname) {
     if (dienstname.empty() || dienstname == SERVICE_DISPLAY_NAME) {
         return std::nullopt;
@@ -133,6 +148,9 @@ std::optional<std::string> ursache(const Beobachtungen& gesehen, const Serverlag
     }
     const Zaehlung& z = gesehen.seit_testbeginn;
     if (lage.geraet_ip) {
+        if (lage.ungespeichert) {
+            return nicht_gespeichert(*lage.ungespeichert);
+        }
         if (auto satz = fremde_befehle(z, *lage.geraet_ip)) {
             return satz;
         }

@@ -1,32 +1,25 @@
 #pragma once
 
 #include "model/tarvok_test.hpp"
+#include "platform/desktop.hpp"
+#include "ui/speicherzeit.hpp"
 
-#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+// The test protocol: where it lives, its errors, and the row of a passed
+// test. Its bytes are built in protokoll_csv, the file is appended to in
+// protokoll_anhaengen.
 namespace tarvok {
 
-// The "Documents" folder in the user's home (HOME on POSIX, the profile
-// folder on Windows) if it exists, else the home itself.
-std::filesystem::path dokumente_ordner_ermitteln();
+// The documents folder, in which the protocol folder lies.
+using os::dokumente_ordner_ermitteln;
 
 // PROTOKOLL_ORDNER and CSV_DATEI for a given documents folder.
 std::filesystem::path protokoll_ordner(const std::filesystem::path& dokumente);
 std::filesystem::path csv_datei(const std::filesystem::path& protokoll_ordner);
-
-// Local date and time of saving, already formatted ("07.03.2026", "09:05:03").
-struct Speicherzeit {
-    std::string datum;
-    std::string uhrzeit;
-};
-// The current local time, formatted; thread-safe.
-Speicherzeit speicherzeit_jetzt();
-// The formatting speicherzeit_jetzt applies, for any local time.
-Speicherzeit speicherzeit_formatieren(const std::tm& ortszeit);
 
 // The device number as the protocol and the success box take it: white space
 // (Unicode White_Space, so also U+00A0 and U+3000) trimmed from both ends,

@@ -1,6 +1,7 @@
 #include "ui/selbsttest_gui.hpp"
 
 #include "model/konfiguration.hpp"
+#include "platform/datei.hpp"
 #include "platform/pfad_text.hpp"
 #include "ui/beobachtungszeile.hpp"
 #include "ui/protokoll.hpp"
@@ -207,6 +208,7 @@ void TARVOKSelbsttestGUI::serverfehler_anzeigen(const Ereignis& ereignis) {
 void TARVOKSelbsttestGUI::test_anzeigen(const TARVOKTest& test) {
     aktiver_test = test;
     ergebnis_gespeichert = false;
+    ungespeichert_.reset();
     mac_label->setText(text(test.mac));
     ip_label->setText(text(test.ip));
     geraetenummer_var.setzen(QString());
@@ -236,12 +238,25 @@ void TARVOKSelbsttestGUI::test_erfolgreich() {
         ergebnis_speichern();
     } catch (const std::exception& fehler) {
         // Not saved: the next test_erfolgreich, which comes with the
-        // device's next action line, tries again.
+        // device's next action line, tries again. Until then the line of
+        // what the station sees says so, already behind the box.
+        const auto* protokollfehler = dynamic_cast<const ProtokollFehler*>(&fehler);
+        ungespeichert_ = Ungespeichert{
+            .datei = pfad_als_utf8(csv_datei(protokoll_ordner_).filename()),
+            .anderswo_offen =
+                protokollfehler != nullptr && os::von_anderem_programm_gesperrt(protokollfehler->code()),
+        };
+        beobachtungen_zeigen();
         box_zeigen(QMessageBox::Critical, text("Speicherfehler"),
                    text("Das Prüfergebnis konnte nicht gespeichert werden:\n\n") + text(fehler.what()));
         return;
     }
     ergebnis_gespeichert = true;
+    if (ungespeichert_) {
+        // Back to normal before the success box says the row is saved.
+        ungespeichert_.reset();
+        beobachtungen_zeigen();
+    }
     hinweis_label->setText(
         text("TARVOK-TEST ERFOLGREICH. Alle Prüfschritte wurden erkannt und das Ergebnis wurde gespeichert."));
     neuer_test_button->setEnabled(true);
@@ -261,6 +276,7 @@ void TARVOKSelbsttestGUI::neuen_test_starten() { server->test_zuruecksetzen(); }
 void TARVOKSelbsttestGUI::oberflaeche_zuruecksetzen() {
     aktiver_test.reset();
     ergebnis_gespeichert = false;
+    ungespeichert_.reset();
     mac_label->setText(text("Noch kein TARVOK erkannt"));
     ip_label->setText(text("-"));
     geraetenummer_var.setzen(QString());
@@ -290,6 +306,7 @@ void TARVOKSelbsttestGUI::beobachtungen_zeigen() {
         .fehler = serverfehler_gezeigt_,
         .geraet_ip = aktiver_test ? std::optional(aktiver_test->ip) : std::nullopt,
         .sekunden_ohne_geraet = jetzt - *ohne_geraet_seit_,
+        .ungespeichert = ungespeichert_,
     };
     const QString zeile = text(beobachtungszeile(gesehen_, lage));
     if (zeile != beobachtungen_label->text()) {

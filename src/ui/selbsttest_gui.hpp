@@ -5,6 +5,7 @@
 #include "model/tarvok_test.hpp"
 #include "model/uhr.hpp"
 #include "server/selbsttest_server.hpp"
+#include "ui/beobachtungszeile.hpp"
 #include "ui/schreibmarke.hpp"
 #include "ui/textvariable.hpp"
 
@@ -136,6 +137,9 @@ private:
 
     Uhr uhr_;
     Beobachtungen gesehen_; // the server's latest counts
+    // Why the passed test's row is not in the protocol, from its failed
+    // save until it is saved or the test is gone.
+    std::optional<Ungespeichert> ungespeichert_;
     // Since when no kit has been bound: the server's readiness or the last
     // discarded test; nothing until the server is ready.
     std::optional<double> ohne_geraet_seit_;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 using tarvok::utf8_dekodieren;
+using tarvok::utf8_trimmen;
 
 namespace {
 
@@ -11,6 +15,8 @@ struct Fall {
     std::string bytes;
     std::string text;
 };
+
+void PrintTo(const Fall& fall, std::ostream* aus) { *aus << fall.name; }
 
 const std::string FFFD = "\xEF\xBF\xBD";
 
@@ -35,6 +41,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Fall{"fragment_am_ende_zwei_bytes", "\xE2\x82", FFFD},
                     Fall{"nul_bleibt", std::string("a\0b", 3), std::string("a\0b", 3)},
                     Fall{"f5_ist_nie_gueltig", "\xF5\x80", FFFD + FFFD}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Trimming decodes with the same decoder: white space is found by code
+// point, whatever its length, and what replaced invalid bytes is text, even
+// where the bytes began a white-space character. (The protocol's tests of
+// the device number cover the plain cases.)
+class Utf8Trimmen : public testing::TestWithParam<Fall> {};
+
+TEST_P(Utf8Trimmen, SchneidetLeerraumAnBeidenEndenAb) { EXPECT_EQ(utf8_trimmen(GetParam().bytes), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, Utf8Trimmen,
+    testing::Values(Fall{"leerraum_aus_zwei_und_drei_bytes", "\xC2\x85\u1680K-7\u205F\xC2\x85", "K-7"},
+                    Fall{"vier_bytes_am_rand_bleiben", "\u3000\xF0\x9F\x9A\x82 \xF0\x9F\x9A\x82\u2028",
+                         "\xF0\x9F\x9A\x82 \xF0\x9F\x9A\x82"},
+                    Fall{"ungueltig_am_rand_bleibt", " \xFF ", FFFD},
+                    Fall{"abgebrochener_leerraum_ist_text", "K\xE2\x80", "K" + FFFD},
+                    Fall{"surrogat_vor_leerraum", "\xED\xA0\x80 ", FFFD + FFFD + FFFD},
+                    Fall{"nul_ist_kein_leerraum", std::string(" \0 ", 3), std::string(1, '\0')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -48,6 +48,8 @@ struct Lage {
     double sekunden_ohne_geraet = 0;
     const char* geraet_ip = nullptr;
     bool fehler = false;
+    const char* ungespeichert_in = nullptr; // the protocol file of a passed test not saved
+    bool anderswo_offen = false;
 };
 
 struct Fall {
@@ -69,10 +71,20 @@ TEST_P(Beobachtungszeile, NenntWasKamUndDieWahrscheinlicheUrsache) {
     if (l.geraet_ip != nullptr) {
         lage.geraet_ip = l.geraet_ip;
     }
+    if (l.ungespeichert_in != nullptr) {
+        lage.ungespeichert = Ungespeichert{.datei = l.ungespeichert_in, .anderswo_offen = l.anderswo_offen};
+    }
     EXPECT_EQ(beobachtungszeile(b, lage), GetParam().zeile);
 }
 
 const Lage GERAET{.sekunden_ohne_geraet = 100, .geraet_ip = "10.0.0.7"};
+const Lage UNGESPEICHERT{.sekunden_ohne_geraet = 100, .geraet_ip = "10.0.0.7", .ungespeichert_in = "protokoll.csv"};
+const Lage ANDERSWO_OFFEN{.sekunden_ohne_geraet = 100,
+                          .geraet_ip = "10.0.0.7",
+                          .ungespeichert_in = "protokoll.csv",
+                          .anderswo_offen = true};
+const std::string NICHT_GESPEICHERT = " Das Prüfergebnis ist noch nicht gespeichert: ";
+const std::string NAECHSTE_TASTE = "; danach speichert es der nächste Tastendruck am TARVOK.";
 
 INSTANTIATE_TEST_SUITE_P(
     Faelle, Beobachtungszeile,
@@ -182,6 +194,22 @@ INSTANTIATE_TEST_SUITE_P(
              }),
              GERAET, "Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 0 Verbindungen, 1 unbrauchbares Datagramm (von "
                      "10.0.0.3)."},
+        // The passed test is not saved: the line says so and how to save it,
+        // before any other sentence about the bound kit.
+        Fall{"ungespeichert", {}, UNGESPEICHERT,
+             NICHTS + NICHT_GESPEICHERT + "Bitte den Fehler aus der Meldung „Speicherfehler“ beheben" + NAECHSTE_TASTE},
+        Fall{"ungespeichert_weil_anderswo_offen", {}, ANDERSWO_OFFEN,
+             NICHTS + NICHT_GESPEICHERT + "Das Prüfprotokoll „protokoll.csv“ ist in einem anderen Programm geöffnet "
+                                          "(etwa einer Tabellenkalkulation). Bitte die Datei dort schließen" +
+                 NAECHSTE_TASTE},
+        Fall{"ungespeichert_geht_fremden_befehlen_vor",
+             [](Beobachtungen& b) {
+                 b.seit_testbeginn.fremde_aktionen = 3;
+                 b.seit_testbeginn.fremde_von = von({"10.0.0.9"});
+                 b.dienstname = "TARVOK-Selbsttest (2)";
+             },
+             UNGESPEICHERT,
+             NICHTS + NICHT_GESPEICHERT + "Bitte den Fehler aus der Meldung „Speicherfehler“ beheben" + NAECHSTE_TASTE},
         Fall{"serverfehler_nennt_keine_ursache",
              in_beiden([](Zaehlung& z) {
                  z.dnssd_anfragen = 1;

@@ -2,6 +2,7 @@
 
 #include "fenster_hilfen.hpp"
 
+#include "ui/protokoll.hpp"
 #include "ui/pruefschritte.hpp"
 #include "ui/schreibmarke.hpp"
 
@@ -13,8 +14,16 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#  include "platform/windows_kopf.hpp"
+#else
+#  include "mount_namensraum.hpp"
+#endif
 
 namespace tarvok::testfenster {
 namespace {
@@ -529,6 +538,108 @@ TEST_F(FensterTest, SpeicherfehlerWirdGemeldetUndBeimNaechstenEreignisWiederholt
     EXPECT_TRUE(knopf("neuer_test_button")->isEnabled());
     EXPECT_EQ(labeltext("hinweis_label"), q(ERFOLGSHINWEIS));
 }
+
+// What keeps a passed test's row out of the protocol, until the object it
+// returns goes.
+struct Sperrfall {
+    const char* name;
+    std::function<std::shared_ptr<void>(const std::filesystem::path& ordner)> sperren;
+    const char* fehler;  // how the "Speicherfehler" box names the error
+    bool anderswo_offen; // the line says which file to close
+};
+
+void PrintTo(const Sperrfall& fall, std::ostream* aus) { *aus << fall.name; }
+
+const Sperrfall SPERRFAELLE[] = {
+#ifdef _WIN32
+    // Held as a spreadsheet program holds the file it shows: open for
+    // writing, others may only read. (A lock on its bytes, which makes a
+    // read or write fail with error 33, is not enforced by wine.)
+    {"DateiOhneSchreibfreigabeOffen",
+     [](const std::filesystem::path& ordner) {
+         const HANDLE h = ::CreateFileW(csv_datei(ordner).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         EXPECT_NE(h, INVALID_HANDLE_VALUE) << ::GetLastError();
+         return std::shared_ptr<void>(h, [](HANDLE offen) { ::CloseHandle(offen); });
+     },
+     "[WinError 32] ", true},
+#else
+    // A read-only mount in the test's own mount namespace, which holds for
+    // root too.
+    {"OrdnerSchreibgeschuetzt",
+     [](const std::filesystem::path& ordner) -> std::shared_ptr<void> {
+         return std::make_shared<Einhaengung>(Einhaengung::schreibgeschuetzt(ordner.string()));
+     },
+     "[Errno 30] ", false},
+#endif
+};
+
+class UngespeichertesErgebnis : public FensterTest, public ::testing::WithParamInterface<Sperrfall> {};
+
+// While the passed test is not saved, the line below the server details
+// says so and how the next key on the kit saves it, already behind the
+// box; saved, it is back to what it was. Box and hint stay as they are.
+TEST_P(UngespeichertesErgebnis, StehtInDerZeileBisDerNaechsteTastendruckEsSpeichert) {
+    const Sperrfall& fall = GetParam();
+#ifndef _WIN32
+    IM_EIGENEN_MOUNT_NAMENSRAUM();
+#endif
+    const std::string satz =
+        std::string(" Das Prüfergebnis ist noch nicht gespeichert: ") +
+        (fall.anderswo_offen ? "Das Prüfprotokoll „tarvok_selbsttest.csv“ ist in einem anderen Programm geöffnet "
+                               "(etwa einer Tabellenkalkulation). Bitte die Datei dort schließen"
+                             : "Bitte den Fehler aus der Meldung „Speicherfehler“ beheben") +
+        "; danach speichert es der nächste Tastendruck am TARVOK.";
+    // An earlier kit's row: the protocol exists, as a spreadsheet program shows it.
+    protokollzeile_anhaengen(csv_datei(ordner_), vollstaendiger_test("AA:BB:CC:DD:EE:00"), "K-1",
+                             speicherzeit_jetzt());
+    QString hinter_der_box;
+    BoxWaechter waechter([&](const GezeigteBox&) { hinter_der_box = labeltext("beobachtungen_label"); });
+    TARVOKTest t = vollstaendiger_test();
+    t.reset_ok = false;
+    senden(BEREIT);
+    senden({.art = ereignisart::TEST_GESTARTET, .test = neuer_test()});
+    senden({.art = ereignisart::TEST_AKTUALISIERT, .test = t});
+    const QString normal = beobachtungen_um(1000.0);
+    ASSERT_EQ(normal, q(NICHTS_GESEHEN));
+
+    {
+        const std::shared_ptr<void> sperre = fall.sperren(ordner_);
+        uhr_ = 1001.0;
+        senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
+        abwarten();
+        ASSERT_EQ(waechter.boxen.size(), 1U);
+        EXPECT_EQ(waechter.boxen[0].titel, q("Speicherfehler"));
+        EXPECT_TRUE(waechter.boxen[0].text.startsWith(q("Das Prüfergebnis konnte nicht gespeichert werden:\n\n") +
+                                                      q(fall.fehler)))
+            << waechter.boxen[0].text.toStdString();
+        EXPECT_EQ(hinter_der_box, normal + q(satz.c_str()));
+        EXPECT_EQ(labeltext("beobachtungen_label"), normal + q(satz.c_str()));
+        EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt C und STOP gleichzeitig betätigen. "));
+
+        // The kit's next line while the file is still held: the same box
+        // and the same line.
+        uhr_ = 1002.0;
+        senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
+        abwarten();
+        ASSERT_EQ(waechter.boxen.size(), 2U);
+        EXPECT_EQ(waechter.boxen[1].titel, q("Speicherfehler"));
+        EXPECT_EQ(labeltext("beobachtungen_label"), normal + q(satz.c_str()));
+    }
+
+    uhr_ = 1003.0;
+    senden({.art = ereignisart::TEST_ERFOLGREICH, .test = vollstaendiger_test()});
+    abwarten();
+    ASSERT_EQ(waechter.boxen.size(), 3U);
+    EXPECT_EQ(waechter.boxen[2].titel, q("Test erfolgreich"));
+    EXPECT_EQ(hinter_der_box, normal);
+    EXPECT_EQ(labeltext("beobachtungen_label"), normal);
+    EXPECT_EQ(labeltext("hinweis_label"), q(ERFOLGSHINWEIS));
+    EXPECT_EQ(zeilen(csv_inhalt()), 3); // header, the earlier row and this one
+}
+
+INSTANTIATE_TEST_SUITE_P(Fenster, UngespeichertesErgebnis, ::testing::ValuesIn(SPERRFAELLE),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The device keeps sending while a box is open, every line a
 // test_erfolgreich. After the box, one of them is handled (one more try to
