@@ -155,7 +155,6 @@ private:
     void probe_senden(std::vector<Sendung>& aus);
     void multicast_planen(Netz& netz, std::size_t nummer, Zeit frueheste, std::chrono::milliseconds abstand);
     void multicast_senden(std::vector<Sendung>& aus, Zeit jetzt);
-    std::chrono::milliseconds zufall_ms(int von, int bis);
 
     DienstBeschreibung dienst_;
     DienstNamen namen_;
