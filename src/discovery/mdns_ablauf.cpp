@@ -265,8 +265,7 @@ void MdnsAblauf::beantworten(const MdnsHerkunft& herkunft, const MdnsNachricht& 
         }
     }
     if (!unicast.empty()) {
-        std::ranges::sort(unicast);
-        ausgang_.push_back({mdns_nachricht_schreiben(antwort_nachricht(unicast, zusaetze(unicast), nz)),
+        ausgang_.push_back({mdns_nachricht_schreiben(antwort_nachricht(abschnitte(std::move(unicast), Leser::mdns), nz)),
                             herkunft.absender, nz.netz.schnittstelle});
         bekannt_gemacht_ = true;
     }
@@ -291,10 +290,9 @@ void MdnsAblauf::legacy_beantworten(const MdnsHerkunft& herkunft, const MdnsNach
     if (antworten.empty()) {
         return;
     }
-    std::ranges::sort(antworten);
     // A plain DNS resolver: ID and questions echoed, short TTLs, and no
     // cache-flush bit, which it would read as part of the class (RFC 6762 6.7).
-    MdnsNachricht r = antwort_nachricht(antworten, zusaetze(antworten), nz);
+    MdnsNachricht r = antwort_nachricht(abschnitte(std::move(antworten), Leser::resolver), nz);
     r.id = n.id;
     r.flags = static_cast<std::uint16_t>(r.flags | (n.flags & DNS_FLAG_REKURSION));
     r.fragen = n.fragen;
@@ -356,21 +354,54 @@ std::vector<std::size_t> MdnsAblauf::zusaetze(const std::vector<std::size_t>& an
     return ergebnis;
 }
 
-MdnsNachricht MdnsAblauf::antwort_nachricht(const std::vector<std::size_t>& antworten,
-                                            const std::vector<std::size_t>& zusaetzlich, const Netz& netz) const {
+MdnsAblauf::Abschnitte MdnsAblauf::abschnitte(std::vector<std::size_t> antworten, Leser leser) const {
+    std::ranges::sort(antworten);
+    Abschnitte a{antworten, zusaetze(antworten)};
+    const auto genannt = [this](std::size_t von, std::size_t i) { return enthaelt(eintraege_[von].nennt, i); };
+    if (leser == Leser::mdns) {
+        // An mDNS querier does not care which section an answer comes in
+        // (RFC 6762 6), and RFC 6763 12.1 has the A among a PTR answer's
+        // additional records anyway: there it goes, behind the SRV, and the
+        // answer section keeps to records that answer a question.
+        for (const std::size_t i : antworten) {
+            if (std::ranges::any_of(a.zusaetzlich, [&](std::size_t z) { return genannt(z, i); })) {
+                std::erase(a.antworten, i);
+                a.zusaetzlich.push_back(i);
+            }
+        }
+    } else {
+        // The resolver's answers stay where it looks for them, and what
+        // points at them moves ahead. From the last number back, so that a
+        // record moved up has its own turn.
+        for (std::size_t i = eintraege_.size(); i-- > 0;) {
+            if (!enthaelt(a.antworten, i)) {
+                continue;
+            }
+            const auto vor = std::stable_partition(a.zusaetzlich.begin(), a.zusaetzlich.end(),
+                                                   [&](std::size_t z) { return !genannt(z, i); });
+            a.antworten.insert(a.antworten.end(), vor, a.zusaetzlich.end());
+            a.zusaetzlich.erase(vor, a.zusaetzlich.end());
+        }
+    }
+    std::ranges::sort(a.antworten);
+    std::ranges::sort(a.zusaetzlich);
+    return a;
+}
+
+MdnsNachricht MdnsAblauf::antwort_nachricht(const Abschnitte& abschnitte, const Netz& netz) const {
     MdnsNachricht r;
     r.flags = DNS_FLAG_ANTWORT | DNS_FLAG_AUTORITATIV;
-    for (const std::size_t i : antworten) {
+    for (const std::size_t i : abschnitte.antworten) {
         r.antworten.push_back(eintrag(i, netz));
     }
-    for (const std::size_t i : zusaetzlich) {
+    for (const std::size_t i : abschnitte.zusaetzlich) {
         r.zusaetzlich.push_back(eintrag(i, netz));
     }
     return r;
 }
 
 MdnsNachricht MdnsAblauf::goodbye(const std::vector<std::size_t>& eintraege, const Netz& netz) const {
-    MdnsNachricht r = antwort_nachricht(eintraege, {}, netz);
+    MdnsNachricht r = antwort_nachricht({eintraege, {}}, netz);
     for (auto& e : r.antworten) {
         e.ttl = 0;
     }
@@ -560,14 +591,12 @@ void MdnsAblauf::multicast_senden(std::vector<Sendung>& aus, Zeit jetzt) {
         // The additional records always go along, even one multicast a
         // moment ago: a simple client takes an address only from a packet
         // that also names the host in an SRV, or from one after it.
-        const auto zusaetzlich = zusaetze(antworten);
-        aus.push_back({mdns_nachricht_schreiben(antwort_nachricht(antworten, zusaetzlich, n)), std::nullopt,
-                       n.netz.schnittstelle});
-        for (const std::size_t i : antworten) {
-            n.zustand[i].zuletzt_multicast = jetzt;
-        }
-        for (const std::size_t i : zusaetzlich) {
-            n.zustand[i].zuletzt_multicast = jetzt;
+        const Abschnitte a = abschnitte(std::move(antworten), Leser::mdns);
+        aus.push_back({mdns_nachricht_schreiben(antwort_nachricht(a, n)), std::nullopt, n.netz.schnittstelle});
+        for (const auto* abschnitt : {&a.antworten, &a.zusaetzlich}) {
+            for (const std::size_t i : *abschnitt) {
+                n.zustand[i].zuletzt_multicast = jetzt;
+            }
         }
         bekannt_gemacht_ = true;
     }
