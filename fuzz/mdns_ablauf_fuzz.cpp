@@ -74,7 +74,7 @@ const std::array<std::vector<MdnsNetz>, 6> NETZE = {{
     {{2, 0xC0A80105}},
 }};
 
-// The name a PTR or SRV points at is name.
+// e is a PTR or an SRV that points at name.
 bool zeigt_auf(const MdnsEintrag& e, const DnsName& name) {
     std::span<const std::uint8_t> ziel(e.rdata);
     if (e.typ == dns_typ::SRV && ziel.size() > 6) {
