@@ -10,6 +10,9 @@
 //     in the withdrawal of an interface's old address;
 //   - multicast responses have ID 0 and no questions, and go out on one of
 //     the current interfaces; unicast goes only to someone who asked;
+//   - a response, answers and additional records read as one list, holds
+//     each record once, and each after the PTR or SRV that points at its
+//     name (a client may take an address only for a host named before);
 //   - probes ask for our instance name and propose our records;
 //   - no record goes to the group on one interface twice within 250 ms as
 //     an answer (probe defence; 1 s otherwise);
@@ -71,6 +74,35 @@ const std::array<std::vector<MdnsNetz>, 6> NETZE = {{
     {{2, 0xC0A80105}},
 }};
 
+// e is a PTR or an SRV that points at name.
+bool zeigt_auf(const MdnsEintrag& e, const DnsName& name) {
+    std::span<const std::uint8_t> ziel(e.rdata);
+    if (e.typ == dns_typ::SRV && ziel.size() > 6) {
+        ziel = ziel.subspan(6);
+    } else if (e.typ != dns_typ::PTR) {
+        return false;
+    }
+    return rdata_gleich(dns_typ::PTR, ziel, name_als_bytes(name));
+}
+
+void reihenfolge_pruefen(const MdnsNachricht& n) {
+    std::vector<const MdnsEintrag*> liste;
+    for (const auto* abschnitt : {&n.antworten, &n.zusaetzlich}) {
+        for (const auto& e : *abschnitt) {
+            liste.push_back(&e);
+        }
+    }
+    for (std::size_t i = 0; i < liste.size(); ++i) {
+        for (std::size_t j = i + 1; j < liste.size(); ++j) {
+            const MdnsEintrag& frueher = *liste[i];
+            const MdnsEintrag& spaeter = *liste[j];
+            pruefen(!(frueher.typ == spaeter.typ && namen_gleich(frueher.name, spaeter.name) &&
+                      rdata_gleich(frueher.typ, frueher.rdata, spaeter.rdata)));
+            pruefen(!zeigt_auf(spaeter, frueher.name));
+        }
+    }
+}
+
 bool ist_adresse_von(const std::vector<MdnsNetz>& netze, std::uint32_t schnittstelle, std::uint32_t adresse) {
     return std::ranges::any_of(netze, [&](const MdnsNetz& n) {
         return n.schnittstelle == schnittstelle && n.adresse == adresse;
@@ -129,6 +161,7 @@ struct Lauf {
             pruefen(s.daten.size() <= 9000);
         }
         pruefen(n.autoritaet.empty());
+        reihenfolge_pruefen(n);
         for (const auto* abschnitt : {&n.antworten, &n.zusaetzlich}) {
             for (const auto& e : *abschnitt) {
                 const MdnsEintrag* unserer = eigener(e);

@@ -1,6 +1,7 @@
 #include "discovery/mdns_ablauf.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace tarvok {
@@ -15,13 +16,41 @@ constexpr auto VERLOREN_WARTEN = 1s;   // after losing a simultaneous probe
 constexpr auto KONFLIKT_FENSTER = 10s; // 15 conflicts in here slow probing down
 constexpr std::size_t KONFLIKTE_BREMSE = 15;
 constexpr auto GEBREMST_WARTEN = 5s;
+// The announcements once the name is ours: at once, then with the gap
+// doubling from one second (RFC 6762 8.3).
+constexpr std::array ANKUENDIGUNGEN{0s, 1s, 3s};
 constexpr auto MULTICAST_ABSTAND = 1s;    // per record
 constexpr auto PROBE_ANTWORT_ABSTAND = 250ms;
+// QU is honoured while our last multicast of a record is younger than its
+// TTL divided by this (RFC 6762 5.4).
+constexpr int QU_FRISCH_TTL_TEILER = 4;
+// A known answer suppresses ours while it has at least our TTL divided by
+// this left (RFC 6762 7.1).
+constexpr std::uint32_t BEKANNT_TTL_TEILER = 2;
 constexpr std::uint32_t LEGACY_TTL = 10;
 // A flood of truncated queries must not grow without bound.
 constexpr std::size_t MAX_AUFGESCHOBEN = 16;
 constexpr std::size_t MAX_FRAGEN = 64;
 constexpr std::size_t MAX_BEKANNTE = 512;
+
+// A random wait of von to bis, as RFC 6762 asks for where several hosts
+// would otherwise act in step.
+struct Zufallswarten {
+    std::chrono::milliseconds von;
+    std::chrono::milliseconds bis;
+};
+// Before the first probe of a name (8.1).
+constexpr Zufallswarten PROBEN_VORLAUF{0ms, 250ms};
+// A shared answer, which other responders may be about to send too (6).
+constexpr Zufallswarten GETEILTE_ANTWORT_WARTEN{20ms, 120ms};
+// A truncated query, for the packets with the rest of its known answers
+// (7.2).
+constexpr Zufallswarten ABGESCHNITTEN_WARTEN{400ms, 500ms};
+
+std::chrono::milliseconds zufaellig(std::mt19937& zufall, const Zufallswarten& warten) {
+    return std::chrono::milliseconds(std::uniform_int_distribution<int>(static_cast<int>(warten.von.count()),
+                                                                        static_cast<int>(warten.bis.count()))(zufall));
+}
 
 bool enthaelt(const std::vector<std::size_t>& liste, std::size_t wert) {
     return std::ranges::find(liste, wert) != liste.end();
@@ -65,11 +94,7 @@ MdnsAblauf::MdnsAblauf(const DienstBeschreibung& dienst, std::vector<MdnsNetz> n
     for (const MdnsNetz& n : netze) {
         netze_.push_back({n, std::vector<Zustand>(E_ANZAHL)});
     }
-    proben_beginnen(jetzt + zufall_ms(0, 250));
-}
-
-std::chrono::milliseconds MdnsAblauf::zufall_ms(int von, int bis) {
-    return std::chrono::milliseconds(std::uniform_int_distribution<int>(von, bis)(zufall_));
+    proben_beginnen(jetzt + zufaellig(zufall_, PROBEN_VORLAUF));
 }
 
 void MdnsAblauf::proben_beginnen(Zeit ab) {
@@ -126,7 +151,7 @@ void MdnsAblauf::netze_setzen(std::vector<MdnsNetz> netze, Zeit jetzt) {
         // The name stays ours where it was announced: the goodbye at the
         // end is still owed.
         const bool bekannt = bekannt_gemacht_;
-        proben_beginnen(jetzt + zufall_ms(0, 250));
+        proben_beginnen(jetzt + zufaellig(zufall_, PROBEN_VORLAUF));
         bekannt_gemacht_ = bekannt;
     }
 }
@@ -200,7 +225,7 @@ void MdnsAblauf::anfrage_empfangen(const MdnsNachricht& n, const MdnsHerkunft& h
             begrenzt_anhaengen(a.fragen, n.fragen, MAX_FRAGEN);
             begrenzt_anhaengen(a.bekannte, n.antworten, MAX_BEKANNTE);
             if (n.abgeschnitten()) {
-                a.bis = std::max(a.bis, jetzt + zufall_ms(400, 500));
+                a.bis = std::max(a.bis, jetzt + zufaellig(zufall_, ABGESCHNITTEN_WARTEN));
             }
             return;
         }
@@ -208,7 +233,7 @@ void MdnsAblauf::anfrage_empfangen(const MdnsNachricht& n, const MdnsHerkunft& h
     // Under a flood of truncated queries the rest is answered without
     // waiting for more known answers: a few extra records, nobody ignored.
     if (n.abgeschnitten() && aufgeschoben_.size() < MAX_AUFGESCHOBEN) {
-        Aufgeschoben a{herkunft, {}, {}, jetzt + zufall_ms(400, 500)};
+        Aufgeschoben a{herkunft, {}, {}, jetzt + zufaellig(zufall_, ABGESCHNITTEN_WARTEN)};
         begrenzt_anhaengen(a.fragen, n.fragen, MAX_FRAGEN);
         begrenzt_anhaengen(a.bekannte, n.antworten, MAX_BEKANNTE);
         aufgeschoben_.push_back(std::move(a));
@@ -231,7 +256,8 @@ void MdnsAblauf::beantworten(const MdnsHerkunft& herkunft, const MdnsNachricht& 
         const bool per_unicast =
             herkunft.direkt || (frage.unicast_antwort && std::ranges::all_of(gefunden, [&](std::size_t i) {
                                     const auto& z = nz.zustand[i].zuletzt_multicast;
-                                    return z && jetzt - *z < std::chrono::seconds(eintraege_[i].eintrag.ttl) / 4;
+                                    return z && jetzt - *z < std::chrono::seconds(eintraege_[i].eintrag.ttl) /
+                                                                 QU_FRISCH_TTL_TEILER;
                                 }));
         for (const std::size_t i : gefunden) {
             einfuegen(per_unicast ? unicast : multicast, i);
@@ -239,14 +265,14 @@ void MdnsAblauf::beantworten(const MdnsHerkunft& herkunft, const MdnsNachricht& 
         }
     }
     if (!unicast.empty()) {
-        std::ranges::sort(unicast);
-        ausgang_.push_back({mdns_nachricht_schreiben(antwort_nachricht(unicast, zusaetze(unicast), nz)),
+        ausgang_.push_back({mdns_nachricht_schreiben(antwort_nachricht(abschnitte(std::move(unicast), Leser::mdns), nz)),
                             herkunft.absender, nz.netz.schnittstelle});
         bekannt_gemacht_ = true;
     }
-    // Unique answers go at once; shared ones wait 20-120 ms so that several
-    // responders do not collide (RFC 6762 6).
-    const auto verzoegerung = (geteilt && anlass == Anlass::anfrage) ? zufall_ms(20, 120) : 0ms;
+    // Unique answers go at once; shared ones wait so that several responders
+    // do not collide.
+    const auto verzoegerung =
+        (geteilt && anlass == Anlass::anfrage) ? zufaellig(zufall_, GETEILTE_ANTWORT_WARTEN) : 0ms;
     const auto abstand = anlass == Anlass::probe ? PROBE_ANTWORT_ABSTAND : MULTICAST_ABSTAND;
     for (const std::size_t i : multicast) {
         multicast_planen(nz, i, jetzt + verzoegerung, abstand);
@@ -264,10 +290,9 @@ void MdnsAblauf::legacy_beantworten(const MdnsHerkunft& herkunft, const MdnsNach
     if (antworten.empty()) {
         return;
     }
-    std::ranges::sort(antworten);
     // A plain DNS resolver: ID and questions echoed, short TTLs, and no
     // cache-flush bit, which it would read as part of the class (RFC 6762 6.7).
-    MdnsNachricht r = antwort_nachricht(antworten, zusaetze(antworten), nz);
+    MdnsNachricht r = antwort_nachricht(abschnitte(std::move(antworten), Leser::resolver), nz);
     r.id = n.id;
     r.flags = static_cast<std::uint16_t>(r.flags | (n.flags & DNS_FLAG_REKURSION));
     r.fragen = n.fragen;
@@ -307,8 +332,8 @@ std::vector<std::size_t> MdnsAblauf::treffer(const MdnsFrage& frage, const std::
         // at least half its lifetime left.
         const MdnsEintrag e = eintrag(i, netz);
         const bool bekannt = std::ranges::any_of(bekannte, [&](const MdnsEintrag& k) {
-            return k.typ == e.typ && k.klasse == e.klasse && k.ttl >= e.ttl / 2 && namen_gleich(k.name, e.name) &&
-                   rdata_gleich(e.typ, k.rdata, e.rdata);
+            return k.typ == e.typ && k.klasse == e.klasse && k.ttl >= e.ttl / BEKANNT_TTL_TEILER &&
+                   namen_gleich(k.name, e.name) && rdata_gleich(e.typ, k.rdata, e.rdata);
         });
         if (!bekannt) {
             gefunden.push_back(i);
@@ -329,21 +354,54 @@ std::vector<std::size_t> MdnsAblauf::zusaetze(const std::vector<std::size_t>& an
     return ergebnis;
 }
 
-MdnsNachricht MdnsAblauf::antwort_nachricht(const std::vector<std::size_t>& antworten,
-                                            const std::vector<std::size_t>& zusaetzlich, const Netz& netz) const {
+MdnsAblauf::Abschnitte MdnsAblauf::abschnitte(std::vector<std::size_t> antworten, Leser leser) const {
+    std::ranges::sort(antworten);
+    Abschnitte a{antworten, zusaetze(antworten)};
+    const auto genannt = [this](std::size_t von, std::size_t i) { return enthaelt(eintraege_[von].nennt, i); };
+    if (leser == Leser::mdns) {
+        // An mDNS querier does not care which section an answer comes in
+        // (RFC 6762 6), and RFC 6763 12.1 has the A among a PTR answer's
+        // additional records anyway: there it goes, behind the SRV, and the
+        // answer section keeps to records that answer a question.
+        for (const std::size_t i : antworten) {
+            if (std::ranges::any_of(a.zusaetzlich, [&](std::size_t z) { return genannt(z, i); })) {
+                std::erase(a.antworten, i);
+                a.zusaetzlich.push_back(i);
+            }
+        }
+    } else {
+        // The resolver's answers stay where it looks for them, and what
+        // points at them moves ahead. From the last number back, so that a
+        // record moved up has its own turn.
+        for (std::size_t i = eintraege_.size(); i-- > 0;) {
+            if (!enthaelt(a.antworten, i)) {
+                continue;
+            }
+            const auto vor = std::stable_partition(a.zusaetzlich.begin(), a.zusaetzlich.end(),
+                                                   [&](std::size_t z) { return !genannt(z, i); });
+            a.antworten.insert(a.antworten.end(), vor, a.zusaetzlich.end());
+            a.zusaetzlich.erase(vor, a.zusaetzlich.end());
+        }
+    }
+    std::ranges::sort(a.antworten);
+    std::ranges::sort(a.zusaetzlich);
+    return a;
+}
+
+MdnsNachricht MdnsAblauf::antwort_nachricht(const Abschnitte& abschnitte, const Netz& netz) const {
     MdnsNachricht r;
     r.flags = DNS_FLAG_ANTWORT | DNS_FLAG_AUTORITATIV;
-    for (const std::size_t i : antworten) {
+    for (const std::size_t i : abschnitte.antworten) {
         r.antworten.push_back(eintrag(i, netz));
     }
-    for (const std::size_t i : zusaetzlich) {
+    for (const std::size_t i : abschnitte.zusaetzlich) {
         r.zusaetzlich.push_back(eintrag(i, netz));
     }
     return r;
 }
 
 MdnsNachricht MdnsAblauf::goodbye(const std::vector<std::size_t>& eintraege, const Netz& netz) const {
-    MdnsNachricht r = antwort_nachricht(eintraege, {}, netz);
+    MdnsNachricht r = antwort_nachricht({eintraege, {}}, netz);
     for (auto& e : r.antworten) {
         e.ttl = 0;
     }
@@ -441,7 +499,8 @@ void MdnsAblauf::konflikt(Zeit jetzt) {
         }
     }
     const bool gebremst = konflikte_.size() >= KONFLIKTE_BREMSE;
-    proben_beginnen(jetzt + (gebremst ? std::chrono::milliseconds(GEBREMST_WARTEN) : zufall_ms(0, 250)));
+    proben_beginnen(jetzt +
+                    (gebremst ? std::chrono::milliseconds(GEBREMST_WARTEN) : zufaellig(zufall_, PROBEN_VORLAUF)));
 }
 
 void MdnsAblauf::multicast_planen(Netz& netz, std::size_t i, Zeit frueheste, std::chrono::milliseconds abstand) {
@@ -464,7 +523,10 @@ std::vector<Sendung> MdnsAblauf::faellige_sendungen(Zeit jetzt) {
         } else {
             // Nobody objected within 250 ms of the last probe: the name is ours.
             phase_ = Phase::veroeffentlicht;
-            ankuendigungen_ = {jetzt, jetzt + 1s, jetzt + 3s};
+            ankuendigungen_.clear();
+            for (const auto nach : ANKUENDIGUNGEN) {
+                ankuendigungen_.push_back(jetzt + nach);
+            }
         }
     }
     if (phase_ != Phase::veroeffentlicht) {
@@ -529,14 +591,12 @@ void MdnsAblauf::multicast_senden(std::vector<Sendung>& aus, Zeit jetzt) {
         // The additional records always go along, even one multicast a
         // moment ago: a simple client takes an address only from a packet
         // that also names the host in an SRV, or from one after it.
-        const auto zusaetzlich = zusaetze(antworten);
-        aus.push_back({mdns_nachricht_schreiben(antwort_nachricht(antworten, zusaetzlich, n)), std::nullopt,
-                       n.netz.schnittstelle});
-        for (const std::size_t i : antworten) {
-            n.zustand[i].zuletzt_multicast = jetzt;
-        }
-        for (const std::size_t i : zusaetzlich) {
-            n.zustand[i].zuletzt_multicast = jetzt;
+        const Abschnitte a = abschnitte(std::move(antworten), Leser::mdns);
+        aus.push_back({mdns_nachricht_schreiben(antwort_nachricht(a, n)), std::nullopt, n.netz.schnittstelle});
+        for (const auto* abschnitt : {&a.antworten, &a.zusaetzlich}) {
+            for (const std::size_t i : *abschnitt) {
+                n.zustand[i].zuletzt_multicast = jetzt;
+            }
         }
         bekannt_gemacht_ = true;
     }

@@ -138,9 +138,25 @@ private:
     MdnsEintrag eintrag(std::size_t i, const Netz& netz) const;
     std::vector<std::size_t> treffer(const MdnsFrage& frage, const std::vector<MdnsEintrag>& bekannte,
                                      const Netz& netz) const;
+    // The records of one response by section, each record once and each
+    // section in the order of the records' numbers.
+    struct Abschnitte {
+        std::vector<std::size_t> antworten;
+        std::vector<std::size_t> zusaetzlich;
+    };
+    // Who reads the response: an mDNS querier takes records from every
+    // section alike (RFC 6762 6); a plain resolver, asking by legacy
+    // unicast, looks for its answers in the answer section.
+    enum class Leser { mdns, resolver };
+    // The answers with their additional records, every record after the
+    // one that points at its name, the two sections read as one list. An
+    // answer that an additional record points at (an A, while a PTR answer
+    // brings the SRV naming the host) goes behind it among the additional
+    // records for an mDNS querier; for a resolver it stays an answer, and
+    // the record pointing at it moves ahead of it into the answer section.
+    Abschnitte abschnitte(std::vector<std::size_t> antworten, Leser leser) const;
     std::vector<std::size_t> zusaetze(const std::vector<std::size_t>& antworten) const;
-    MdnsNachricht antwort_nachricht(const std::vector<std::size_t>& antworten,
-                                    const std::vector<std::size_t>& zusaetzlich, const Netz& netz) const;
+    MdnsNachricht antwort_nachricht(const Abschnitte& abschnitte, const Netz& netz) const;
     MdnsNachricht goodbye(const std::vector<std::size_t>& eintraege, const Netz& netz) const;
     // Our proposed records among authority records: -1 ours sort first,
     // 0 equal, 1 theirs sort first; nothing if the query does not probe
@@ -155,7 +171,6 @@ private:
     void probe_senden(std::vector<Sendung>& aus);
     void multicast_planen(Netz& netz, std::size_t nummer, Zeit frueheste, std::chrono::milliseconds abstand);
     void multicast_senden(std::vector<Sendung>& aus, Zeit jetzt);
-    std::chrono::milliseconds zufall_ms(int von, int bis);
 
     DienstBeschreibung dienst_;
     DienstNamen namen_;

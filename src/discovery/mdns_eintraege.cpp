@@ -64,10 +64,13 @@ std::vector<VeroeffentlichterEintrag> dienst_eintraege(const DienstBeschreibung&
     std::vector<VeroeffentlichterEintrag> e(E_ANZAHL);
     e[E_TYPLISTE_PTR].eintrag = eintrag(name_aus_text("_services._dns-sd._udp.local."), dns_typ::PTR,
                                         TTL_OHNE_HOST, false, rdata_ptr(namen.typ));
+    e[E_TYPLISTE_PTR].nennt = {E_INSTANZ_PTR};
     e[E_INSTANZ_PTR].eintrag = eintrag(namen.typ, dns_typ::PTR, TTL_OHNE_HOST, false, rdata_ptr(instanz));
     e[E_INSTANZ_PTR].zusaetze = {E_SRV, E_TXT, E_A, E_RECHNER_NSEC};
+    e[E_INSTANZ_PTR].nennt = {E_SRV, E_TXT, E_INSTANZ_NSEC};
     e[E_SRV].eintrag = eintrag(instanz, dns_typ::SRV, TTL_HOST, true, rdata_srv(0, 0, dienst.port, namen.rechner));
     e[E_SRV].zusaetze = {E_A, E_RECHNER_NSEC};
+    e[E_SRV].nennt = {E_A, E_RECHNER_NSEC};
     e[E_TXT].eintrag = eintrag(instanz, dns_typ::TXT, TTL_OHNE_HOST, true, rdata_txt(txt_eintraege(dienst)));
     e[E_A].eintrag = eintrag(namen.rechner, dns_typ::A, TTL_HOST, true, rdata_a(dienst.adresse));
     e[E_A].zusaetze = {E_RECHNER_NSEC};

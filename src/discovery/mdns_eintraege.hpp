@@ -14,7 +14,10 @@ namespace tarvok {
 inline constexpr std::uint32_t TTL_HOST = 120;
 inline constexpr std::uint32_t TTL_OHNE_HOST = 4500;
 
-// The records we publish for one service, in this order.
+// The records we publish for one service, in this order: each after the
+// record that points at its name (a PTR at its target, an SRV at its
+// host), the order in which a client that reads a packet front to back
+// needs them.
 enum EintragsNummer : std::size_t {
     E_TYPLISTE_PTR, // _services._dns-sd._udp.local. -> service type
     E_INSTANZ_PTR,  // service type -> instance
@@ -28,10 +31,12 @@ enum EintragsNummer : std::size_t {
 
 struct VeroeffentlichterEintrag {
     MdnsEintrag eintrag; // with its full TTL; cache_leeren marks a unique record
-    // Sent along as additional records when this one is an answer, in the
-    // order of the list (SRV before A: simple clients need the host name
-    // before they can use its address).
+    // Sent along as additional records when this one is an answer.
     std::vector<std::size_t> zusaetze;
+    // The records of the name this one points at: in every packet they come
+    // after it, answers and additional records read as one list. The kit's
+    // client takes an address only for a host that an SRV before it named.
+    std::vector<std::size_t> nennt;
     // Announced, and in the goodbye; otherwise only ever an answer.
     bool angekuendigt = true;
     // An NSEC that answers questions for the types its name lacks

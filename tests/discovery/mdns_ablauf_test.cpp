@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <span>
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -65,8 +68,7 @@ std::vector<std::uint16_t> typen(const std::vector<MdnsEintrag>& abschnitt) {
 // The responder's thread, without sockets: the clock runs from due time to
 // due time, everything sent is recorded, and (if schleife) every multicast
 // comes back to us as the system's multicast loop delivers it.
-class Ablauf : public testing::Test {
-protected:
+struct AblaufTreiber {
     MdnsAblauf ablauf{withrottle_dienst(), NETZE, T0, 1};
     Zeit jetzt = T0;
     std::vector<Gesendet> gesendet;
@@ -128,6 +130,8 @@ protected:
         return p;
     }
 };
+
+class Ablauf : public testing::Test, protected AblaufTreiber {};
 
 // A responder of its own that has published the service by t (T0 + 5 s).
 MdnsAblauf veroeffentlichter_ablauf(Zeit& t) {
@@ -474,6 +478,175 @@ TEST_F(Ablauf, AdditionalsGehenImmerMit) {
         const auto a = antworten();
         ASSERT_EQ(a.size(), 2u) << f.dann;
         EXPECT_EQ(typen(a[1].n.zusaetzlich), f.zusaetze) << f.dann;
+    }
+}
+
+// --- the order of the records ----------------------------------------------
+
+namespace {
+
+// What the kit's DNS-SD client (the ESP32's mDNS querier, browsing for the
+// service) makes of one response. It reads answers and additional records
+// as one list, in order: a PTR of the service type starts a result for the
+// instance it names, an SRV gives its instance's result host and port, a
+// TXT its entries; an A gives its address to the results whose host an SRV
+// before it named, and is dropped otherwise.
+struct Fund {
+    DnsName instanz;
+    std::optional<DnsName> host{};
+    std::uint16_t port = 0;
+    bool txt = false;
+    std::optional<std::vector<std::uint8_t>> adresse{};
+};
+
+DnsName name_in_daten(std::span<const std::uint8_t> d) {
+    DnsName name;
+    while (!d.empty() && d[0] != 0 && d.size() > d[0]) {
+        name.emplace_back(d.begin() + 1, d.begin() + 1 + d[0]);
+        d = d.subspan(1 + d[0]);
+    }
+    return name;
+}
+
+std::vector<Fund> kit_liest(const MdnsNachricht& n) {
+    std::vector<Fund> funde;
+    const auto fund = [&](const DnsName& instanz) -> Fund& {
+        const auto f = std::ranges::find_if(funde, [&](const Fund& x) { return namen_gleich(x.instanz, instanz); });
+        return f != funde.end() ? *f : funde.emplace_back(Fund{instanz});
+    };
+    std::vector<MdnsEintrag> liste = n.antworten;
+    liste.insert(liste.end(), n.zusaetzlich.begin(), n.zusaetzlich.end());
+    for (const auto& e : liste) {
+        if (e.typ == dns_typ::PTR && namen_gleich(e.name, name_aus_text(TYP))) {
+            fund(name_in_daten(e.rdata));
+        } else if (e.typ == dns_typ::SRV && e.rdata.size() > 6) {
+            Fund& f = fund(e.name);
+            f.port = static_cast<std::uint16_t>(e.rdata[4] << 8 | e.rdata[5]);
+            f.host = name_in_daten(std::span(e.rdata).subspan(6));
+        } else if (e.typ == dns_typ::TXT) {
+            fund(e.name).txt = true;
+        } else if (e.typ == dns_typ::A) {
+            for (Fund& f : funde) {
+                if (f.host && namen_gleich(*f.host, e.name) && !f.adresse) {
+                    f.adresse = e.rdata;
+                }
+            }
+        }
+    }
+    return funde;
+}
+
+} // namespace
+
+// Every response, by whatever way it goes, lets the kit find the service
+// with its address: each SRV comes before the A of its host, each PTR
+// before the records of its instance, and each record once. For an mDNS
+// querier an A that a PTR answer's SRV names goes behind it among the
+// additional records; a resolver keeps it in the answer section, behind
+// the SRV moved there.
+TEST(MdnsReihenfolge, DasKitFindetDenDienstMitAdresseInJederAntwort) {
+    using T = std::vector<std::uint16_t>;
+    const Endpunkt dig{"10.77.0.2", 40000};
+    const auto zwei_fragen = [](bool qu) {
+        MdnsNachricht q = anfrage(TYP, dns_typ::PTR, qu);
+        q.fragen.push_back({name_aus_text(HOST), dns_typ::A, DNS_KLASSE_IN, qu});
+        return q;
+    };
+    const auto gefragt = [](const MdnsNachricht& q, const Endpunkt& von = NACHBAR) {
+        return [q, von](AblaufTreiber& t) {
+            t.veroeffentlichen();
+            t.empfangen(q, von);
+            t.weiter(200ms);
+            EXPECT_EQ(t.gesendet.size(), 1u); // one response, with everything
+        };
+    };
+    struct Fall {
+        const char* fall;
+        // Leaves the response to read as the last packet sent.
+        std::function<void(AblaufTreiber&)> ausloesen;
+        std::optional<Endpunkt> ziel;
+        T antworten;
+        T zusaetze;
+        bool gefunden; // else the kit makes no result of it at all
+        bool txt;
+    };
+    const T ptr_zusaetze{dns_typ::SRV, dns_typ::TXT, dns_typ::A, dns_typ::NSEC};
+    const T alle{dns_typ::PTR, dns_typ::PTR, dns_typ::SRV, dns_typ::TXT, dns_typ::A, dns_typ::NSEC};
+    const std::vector<Fall> faelle = {
+        {"ptr", gefragt(anfrage(TYP, dns_typ::PTR)), std::nullopt, T{dns_typ::PTR}, ptr_zusaetze, true, true},
+        {"srv", gefragt(anfrage(INSTANZ, dns_typ::SRV)), std::nullopt, T{dns_typ::SRV},
+         T{dns_typ::A, dns_typ::NSEC}, true, false},
+        {"any", gefragt(anfrage(INSTANZ, dns_typ::ANY)), std::nullopt, T{dns_typ::SRV, dns_typ::TXT},
+         T{dns_typ::A, dns_typ::NSEC}, true, true},
+        // An address alone is no service: the kit asks for it otherwise.
+        {"a", gefragt(anfrage(HOST, dns_typ::A)), std::nullopt, T{dns_typ::A}, T{dns_typ::NSEC}, false, false},
+        {"qu ptr", gefragt(anfrage(TYP, dns_typ::PTR, true)), NACHBAR, T{dns_typ::PTR}, ptr_zusaetze, true, true},
+        {"qu srv", gefragt(anfrage(INSTANZ, dns_typ::SRV, true)), NACHBAR, T{dns_typ::SRV},
+         T{dns_typ::A, dns_typ::NSEC}, true, false},
+        {"legacy ptr", gefragt(anfrage(TYP, dns_typ::PTR), dig), dig, T{dns_typ::PTR}, ptr_zusaetze, true, true},
+        {"legacy srv", gefragt(anfrage(INSTANZ, dns_typ::SRV), dig), dig, T{dns_typ::SRV},
+         T{dns_typ::A, dns_typ::NSEC}, true, false},
+        {"ptr und a", gefragt(zwei_fragen(false)), std::nullopt, T{dns_typ::PTR}, ptr_zusaetze, true, true},
+        {"qu ptr und a", gefragt(zwei_fragen(true)), NACHBAR, T{dns_typ::PTR}, ptr_zusaetze, true, true},
+        {"legacy ptr und a", gefragt(zwei_fragen(false), dig), dig, T{dns_typ::PTR, dns_typ::SRV, dns_typ::A},
+         T{dns_typ::TXT, dns_typ::NSEC}, true, true},
+        {"zurueckgehaltene a-antwort mit der naechsten ptr-antwort",
+         [](AblaufTreiber& t) {
+             t.veroeffentlichen();
+             t.empfangen(anfrage(TYP, dns_typ::PTR));
+             t.weiter(120ms);
+             ASSERT_EQ(t.gesendet.size(), 1u);
+             const Zeit erste = t.gesendet[0].zeit;
+             // Within a second of the PTR answer, which brought the A: the
+             // A answer waits for that second to pass, and the PTR answer
+             // to a query meanwhile waits with it.
+             t.empfangen(anfrage(HOST, dns_typ::A));
+             t.weiter(400ms);
+             t.empfangen(anfrage(TYP, dns_typ::PTR));
+             t.weiter(1s);
+             ASSERT_EQ(t.gesendet.size(), 2u);
+             EXPECT_EQ(t.gesendet[1].zeit, erste + 1s);
+         },
+         std::nullopt, T{dns_typ::PTR}, ptr_zusaetze, true, true},
+        {"ankuendigung", [](AblaufTreiber& t) { t.bis(T0 + 1500ms); }, std::nullopt, alle, T{}, true, true},
+        {"verteidigung gegen eine probe",
+         [](AblaufTreiber& t) {
+             t.veroeffentlichen();
+             t.weiter(2s);
+             MdnsNachricht probe = anfrage(INSTANZ, dns_typ::ANY);
+             probe.autoritaet.push_back(srv(INSTANZ, 80));
+             t.empfangen(probe);
+         },
+         std::nullopt, T{dns_typ::SRV, dns_typ::TXT}, T{dns_typ::A, dns_typ::NSEC}, true, true},
+        {"goodbye",
+         [](AblaufTreiber& t) {
+             t.veroeffentlichen();
+             for (const auto& s : t.ablauf.abmelden()) {
+                 t.gesendet.push_back({t.jetzt, s, mdns_nachricht_lesen(s.daten).value()});
+             }
+         },
+         std::nullopt, alle, T{}, true, true},
+    };
+    for (const auto& f : faelle) {
+        AblaufTreiber t;
+        f.ausloesen(t);
+        ASSERT_FALSE(t.gesendet.empty()) << f.fall;
+        const Gesendet& g = t.gesendet.back();
+        ASSERT_TRUE(g.n.ist_antwort()) << f.fall;
+        EXPECT_EQ(g.sendung.ziel, f.ziel) << f.fall;
+        EXPECT_EQ(typen(g.n.antworten), f.antworten) << f.fall;
+        EXPECT_EQ(typen(g.n.zusaetzlich), f.zusaetze) << f.fall;
+        const auto funde = kit_liest(g.n);
+        if (!f.gefunden) {
+            EXPECT_TRUE(funde.empty()) << f.fall;
+            continue;
+        }
+        ASSERT_EQ(funde.size(), 1u) << f.fall;
+        EXPECT_EQ(funde[0].instanz, name_aus_text(INSTANZ)) << f.fall;
+        EXPECT_EQ(funde[0].host, name_aus_text(HOST)) << f.fall;
+        EXPECT_EQ(funde[0].port, 12090) << f.fall;
+        EXPECT_EQ(funde[0].adresse, rdata_a(0x0A4D0001)) << f.fall << ": the kit has no address";
+        EXPECT_EQ(funde[0].txt, f.txt) << f.fall;
     }
 }
 
