@@ -250,7 +250,7 @@ void MdnsResponder::Faden::schnittstellen_lesen() {
     std::vector<Ipv4Schnittstelle> neu;
     try {
         neu = ipv4_multicast_schnittstellen();
-    } catch (const NetzFehler&) {
+    } catch (const SystemFehler&) {
         return;
     }
     if (neu != schnittstellen) {
@@ -282,7 +282,7 @@ void MdnsResponder::Faden::mitgliedschaften_abgleichen(const std::vector<MdnsNet
         }
         try {
             socket.multicast_verlassen(MDNS_GRUPPE, m->first, m->second);
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             // Gone with its interface.
         }
         m = mitglied.erase(m);
@@ -294,7 +294,7 @@ void MdnsResponder::Faden::mitgliedschaften_abgleichen(const std::vector<MdnsNet
         try {
             socket.multicast_beitreten(MDNS_GRUPPE, index, adresse);
             mitglied.emplace(index, adresse);
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             // Gone again meanwhile, or refused: tried again at the next change.
         }
     }
@@ -317,7 +317,7 @@ bool MdnsResponder::Faden::pakete_lesen(std::vector<char>& puffer) {
         std::optional<std::size_t> laenge;
         try {
             laenge = socket.empfangen_von(puffer, absender, weg);
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             return true;
         }
         if (!laenge) {
@@ -408,7 +408,7 @@ void MdnsResponder::Faden::senden(const std::vector<Sendung>& sendungen) {
             }
             socket.senden_an({reinterpret_cast<const char*>(s.daten.data()), s.daten.size()},
                              s.ziel.value_or(Endpunkt{MDNS_GRUPPE, MDNS_PORT}));
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             continue; // a lost datagram; mDNS repeats what matters
         }
         // The header's flags start at byte 2; probes are queries.

@@ -38,7 +38,7 @@ public:
     using AdresseNachfuehren = std::function<std::uint32_t(const std::vector<Ipv4Schnittstelle>&)>;
 
     // Opens UDP 5353 and joins 224.0.0.251 on the interfaces; throws
-    // NetzFehler.
+    // SystemFehler.
     explicit MdnsResponder(MdnsBeobachter* beobachter = nullptr);
     ~MdnsResponder();
     MdnsResponder(const MdnsResponder&) = delete;
@@ -47,7 +47,7 @@ public:
     // Probes the name and announces the service in the background; if the
     // name is taken on the network, a new one is chosen and probed. Returns
     // at once. One service per responder; throws std::invalid_argument for
-    // names that do not fit DNS, NetzFehler if the address is not one of
+    // names that do not fit DNS, SystemFehler if the address is not one of
     // this computer's, std::logic_error on a second call or after schliessen.
     // Without nachfuehren the service keeps dienst.adresse.
     void dienst_registrieren(const DienstBeschreibung& dienst, AdresseNachfuehren nachfuehren = {});

@@ -1,28 +1,15 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "platform/system_fehler.hpp"
 
 namespace tarvok {
 
-// A failed socket call. what() is the operating system's own text, prefixed
-// with its error number, so the operator can quote both in a support request.
-class NetzFehler : public std::runtime_error {
-public:
-    NetzFehler(int code, const std::string& text);
+// The failures of socket calls that callers treat apart from the others;
+// every other one is a plain SystemFehler.
 
-    // Builds the error from an operating-system error number.
-    static NetzFehler aus_code(int code);
-
-    int code() const noexcept { return code_; }
-
-private:
-    int code_;
-};
-
-// A blocking call ran into its time limit. Kept apart from other failures
-// because callers treat a timeout as "try again" rather than "give up".
-class Zeitueberschreitung : public NetzFehler {
+// A blocking call ran into its time limit. Kept apart because callers treat
+// a timeout as "try again" rather than "give up".
+class Zeitueberschreitung : public SystemFehler {
 public:
     Zeitueberschreitung();
 };
@@ -31,18 +18,18 @@ public:
 // (EMFILE, ENFILE, ENOBUFS, ENOMEM; WSAEMFILE, WSAENOBUFS). The listener
 // itself is fine: the connection waits in its queue until resources are
 // free again, so the caller pauses and tries again instead of giving up.
-class Ueberlastung : public NetzFehler {
+class Ueberlastung : public SystemFehler {
 public:
-    explicit Ueberlastung(int code);
+    explicit Ueberlastung(int code) : SystemFehler(code) {}
 };
 
 // Another socket holds the address and port a bind asked for (EADDRINUSE;
 // WSAEADDRINUSE or WSAEACCES, see os::adresse_belegt). Kept apart because
 // for a server's own port that is most often the same program, started a
 // second time.
-class AdresseBelegt : public NetzFehler {
+class AdresseBelegt : public SystemFehler {
 public:
-    explicit AdresseBelegt(int code);
+    explicit AdresseBelegt(int code) : SystemFehler(code) {}
 };
 
 } // namespace tarvok

@@ -38,10 +38,15 @@ void netz_initialisieren();
 // The error number of the last failed socket call on this thread.
 int letzter_fehler();
 
-// The text of a getaddrinfo failure. Windows reports those as WSA error
-// numbers (and its gai_strerror is neither thread-safe nor narrow when
-// UNICODE is defined), so there it is the system's message for the number.
-std::string namensfehler_text(int code);
+// The message for a getaddrinfo failure. Windows reports those as WSA
+// error numbers (and its gai_strerror is neither thread-safe nor narrow
+// when UNICODE is defined), so there it is the system's message for the
+// number.
+std::string namensfehler_meldung(int code);
+
+// The system's number for a call that ran out of time (ETIMEDOUT,
+// WSAETIMEDOUT).
+int zeitlimit_code();
 
 bool wuerde_blockieren(int code);
 // A call cut short by a signal, to be retried (POSIX EINTR).

@@ -12,7 +12,9 @@ void netz_initialisieren() {}
 
 int letzter_fehler() { return errno; }
 
-std::string namensfehler_text(int code) { return ::gai_strerror(code); }
+std::string namensfehler_meldung(int code) { return ::gai_strerror(code); }
+
+int zeitlimit_code() { return ETIMEDOUT; }
 
 bool wuerde_blockieren(int code) { return code == EAGAIN || code == EWOULDBLOCK || code == EINPROGRESS; }
 

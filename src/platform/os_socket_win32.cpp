@@ -1,6 +1,5 @@
 #include "platform/os_socket.hpp"
 
-#include "platform/netz_fehler.hpp"
 #include "platform/system_fehler.hpp"
 
 #include <cstring>
@@ -15,14 +14,16 @@ void netz_initialisieren() {
         WSADATA daten{};
         const int fehler = ::WSAStartup(MAKEWORD(2, 2), &daten);
         if (fehler != 0) {
-            throw NetzFehler::aus_code(fehler);
+            throw SystemFehler(fehler);
         }
     });
 }
 
 int letzter_fehler() { return ::WSAGetLastError(); }
 
-std::string namensfehler_text(int code) { return fehlernummer_text(code) + " " + systemmeldung(code); }
+std::string namensfehler_meldung(int code) { return systemmeldung(code); }
+
+int zeitlimit_code() { return WSAETIMEDOUT; }
 
 bool wuerde_blockieren(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
 

@@ -5,11 +5,11 @@
 
 namespace tarvok {
 
-// The computer's host name; throws NetzFehler.
+// The computer's host name; throws SystemFehler.
 std::string rechnername();
 
 // The IPv4 stream addresses that name resolves to, as dotted text, in the
-// resolver's order; throws NetzFehler when the look-up fails. It may wait
+// resolver's order; throws SystemFehler when the look-up fails. It may wait
 // for seconds when the name service does not answer.
 std::vector<std::string> ipv4_adressen_von(const std::string& name);
 

@@ -19,7 +19,7 @@ struct Ipv4Schnittstelle {
 // The computer's IPv4 addresses on interfaces that are up and connected (a
 // cable in, a WLAN joined), can do multicast and are not the loopback
 // interface, one entry per address (an interface with two addresses appears
-// twice, its primary address first). Throws NetzFehler when the system
+// twice, its primary address first). Throws SystemFehler when the system
 // cannot list its interfaces.
 std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen();
 

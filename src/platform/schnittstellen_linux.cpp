@@ -1,6 +1,6 @@
-#include "platform/netz_fehler.hpp"
 #include "platform/os_socket.hpp"
 #include "platform/schnittstellen.hpp"
+#include "platform/system_fehler.hpp"
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
@@ -15,7 +15,7 @@ namespace tarvok {
 std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
     ifaddrs* liste = nullptr;
     if (::getifaddrs(&liste) != 0) {
-        throw NetzFehler::aus_code(os::letzter_fehler());
+        throw SystemFehler(os::letzter_fehler());
     }
     const std::unique_ptr<ifaddrs, decltype(&::freeifaddrs)> halter(liste, &::freeifaddrs);
     // The indexes from the link entries of the same list: if_nametoindex

@@ -3,9 +3,9 @@
 #  define _WIN32_WINNT 0x0601
 #endif
 
-#include "platform/netz_fehler.hpp"
 #include "platform/os_socket.hpp"
 #include "platform/schnittstellen.hpp"
+#include "platform/system_fehler.hpp"
 #include "platform/windows_text.hpp"
 
 #include <iphlpapi.h>
@@ -38,7 +38,7 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
         return {};
     }
     if (fehler != NO_ERROR) {
-        throw NetzFehler::aus_code(static_cast<int>(fehler));
+        throw SystemFehler(static_cast<int>(fehler));
     }
     std::vector<Ipv4Schnittstelle> ergebnis;
     for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(puffer.data()); a != nullptr; a = a->Next) {

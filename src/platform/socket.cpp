@@ -11,7 +11,7 @@ namespace {
 
 os::Handle roh(std::uintptr_t handle) { return static_cast<os::Handle>(handle); }
 
-[[noreturn]] void fehler_werfen() { throw NetzFehler::aus_code(os::letzter_fehler()); }
+[[noreturn]] void fehler_werfen() { throw SystemFehler(os::letzter_fehler()); }
 
 void pruefen(int ergebnis) {
     if (ergebnis != 0) {
@@ -24,7 +24,7 @@ sockaddr_in sockaddr_aus(const Endpunkt& e) {
     a.sin_family = AF_INET;
     a.sin_port = htons(e.port);
     if (::inet_pton(AF_INET, e.ip.c_str(), &a.sin_addr) != 1) {
-        throw NetzFehler(0, "invalid IPv4 address: " + e.ip);
+        throw SystemFehler(0, "invalid IPv4 address: " + e.ip);
     }
     return a;
 }
@@ -41,7 +41,7 @@ in_addr in_addr_aus(const std::string& ip) { return sockaddr_aus(Endpunkt{ip, 0}
 // any other thrown.
 void voruebergehend_oder_werfen(int code) {
     if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
-        throw NetzFehler::aus_code(code);
+        throw SystemFehler(code);
     }
 }
 
@@ -61,7 +61,7 @@ Socket::Socket(int typ) {
         const int code = os::letzter_fehler();
         os::schliessen(h);
         handle_ = ungueltig;
-        throw NetzFehler::aus_code(code);
+        throw SystemFehler(code);
     }
 }
 
@@ -108,7 +108,7 @@ void Socket::binden(const Endpunkt& adresse) {
     if (os::adresse_belegt(code)) {
         throw AdresseBelegt(code);
     }
-    throw NetzFehler::aus_code(code);
+    throw SystemFehler(code);
 }
 
 void Socket::lauschen(int warteschlange) { pruefen(::listen(roh(handle_), warteschlange)); }
@@ -120,13 +120,13 @@ void Socket::verbinden(const Endpunkt& ziel) {
     }
     const int code = os::letzter_fehler();
     if (!os::wuerde_blockieren(code)) {
-        throw NetzFehler::aus_code(code);
+        throw SystemFehler(code);
     }
     if (!bereit_warten(true, frist_ab_jetzt())) {
         throw Zeitueberschreitung();
     }
     if (const int ergebnis = os::ausstehender_fehler(roh(handle_)); ergebnis != 0) {
-        throw NetzFehler::aus_code(ergebnis);
+        throw SystemFehler(ergebnis);
     }
 }
 
@@ -164,7 +164,7 @@ bool Socket::bereit_warten(bool schreiben, std::chrono::steady_clock::time_point
 
 bool Socket::weiter_warten(std::chrono::steady_clock::time_point frist) const {
     if (beendet_) {
-        throw NetzFehler(0, "socket shut down");
+        throw SystemFehler(0, "socket shut down");
     }
     return std::chrono::steady_clock::now() < frist;
 }
@@ -231,7 +231,7 @@ void Socket::nach_sendefehler(std::chrono::steady_clock::time_point frist) const
         return;
     }
     if (!os::wuerde_blockieren(code)) {
-        throw NetzFehler::aus_code(code);
+        throw SystemFehler(code);
     }
     if (!bereit_warten(true, frist)) {
         throw Zeitueberschreitung();

@@ -72,7 +72,7 @@ public:
     void zeitlimit_setzen(std::chrono::milliseconds limit) noexcept { zeitlimit_ = limit; }
 
     // The receiving calls return nothing when the time limit passed and
-    // throw NetzFehler once beenden() was called on this socket (a shut-down
+    // throw SystemFehler once beenden() was called on this socket (a shut-down
     // datagram socket stays "readable" without data, which would otherwise
     // keep the caller spinning).
     //

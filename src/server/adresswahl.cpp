@@ -86,14 +86,14 @@ std::vector<std::string> lokale_ipv4_adressen(const Namensaufloesung& namensadre
     std::vector<std::string> gefunden;
     try {
         gefunden = namensadressen();
-    } catch (const NetzFehler&) {
+    } catch (const SystemFehler&) {
         // no name or no resolution: this source adds nothing
     }
     Socket probe = Socket::udp(); // a failure here is a real failure of the start
     try {
         probe.verbinden(ROUTENPROBE_ZIEL);
         gefunden.push_back(probe.lokale_adresse().ip);
-    } catch (const NetzFehler&) {
+    } catch (const SystemFehler&) {
         // no default route
     }
     return adressen_bereinigen(gefunden);

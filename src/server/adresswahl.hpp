@@ -12,7 +12,7 @@ namespace tarvok {
 // 10.x, 192.168.x and 172.16.x to 172.31.x, judged on the text.
 bool ist_private_ipv4(std::string_view ip);
 
-// The addresses the computer's own host name resolves to; throws NetzFehler
+// The addresses the computer's own host name resolves to; throws SystemFehler
 // when there is no name or no resolution.
 using Namensaufloesung = std::function<std::vector<std::string>()>;
 

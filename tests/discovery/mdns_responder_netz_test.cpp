@@ -326,7 +326,7 @@ TEST(MdnsResponderNetz, EineFremdeAdresseWirdAbgelehnt) {
     MdnsResponder responder;
     auto dienst = withrottle_dienst();
     dienst.adresse = 0x0A4E0001; // 10.78.0.1: not ours
-    EXPECT_THROW(responder.dienst_registrieren(dienst), NetzFehler);
+    EXPECT_THROW(responder.dienst_registrieren(dienst), SystemFehler);
 }
 
 #ifndef _WIN32

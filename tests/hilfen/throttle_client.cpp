@@ -73,7 +73,7 @@ bool ThrottleClient::wird_geschlossen(milliseconds limit) {
             }
             zu_ = *n == 0;
         }
-    } catch (const NetzFehler&) {
+    } catch (const SystemFehler&) {
         zu_ = true; // reset by the server counts as closed
     }
     return true;

@@ -92,7 +92,7 @@ TEST(Socket, BeendenWecktEinWartendesAnnehmen) {
     std::thread t([&] {
         try {
             lauscher.annehmen();
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             fehler = true;
         }
     });
@@ -112,7 +112,7 @@ TEST(Socket, NachBeendenEndetJedesWartenOhneDaten) {
         try {
             const auto ergebnis = aufruf();
             return !ergebnis || *ergebnis == 0;
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             return true;
         }
     };
@@ -148,7 +148,7 @@ TEST(Socket, BelegterPortMeldetDenSystemtext) {
     try {
         b.binden(a.lokale_adresse());
         FAIL() << "second bind succeeded";
-    } catch (const NetzFehler& f) {
+    } catch (const SystemFehler& f) {
         EXPECT_EQ(f.code(), ADRESSE_BELEGT);
 #ifdef _WIN32
         // The text after the number is the system's, in the user's language.
@@ -202,7 +202,7 @@ TEST(Portfreigabe, EigenerPortLaesstSichNichtMitbenutzen) {
         }
         Socket fremder = fall.erzeugen();
         fremder.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
-        EXPECT_THROW(fremder.binden({"127.0.0.1", unserer.lokale_adresse().port}), NetzFehler);
+        EXPECT_THROW(fremder.binden({"127.0.0.1", unserer.lokale_adresse().port}), SystemFehler);
     }
 }
 
