@@ -37,8 +37,6 @@ std::uint32_t zufalls_saat() {
     return quelle() ^ static_cast<std::uint32_t>(Takt::now().time_since_epoch().count());
 }
 
-bool ist_loopback(std::uint32_t adresse) { return (adresse >> 24) == 127; }
-
 } // namespace
 
 // The responder's thread and what it owns, and the requests other threads
@@ -51,17 +49,17 @@ struct MdnsResponder::Faden {
     Socket socket;
     std::unique_ptr<Wartestelle> wartestelle; // its wecken() from any thread
     std::vector<Ipv4Schnittstelle> schnittstellen; // as last read and taken over
-    std::map<std::uint32_t, std::uint32_t> mitglied; // interface index -> the address joined with
+    std::map<std::uint32_t, Ipv4Adresse> mitglied; // interface index -> the address joined with
     // While set, the interfaces are read again from then on: the last read
     // failed or was not taken over.
     std::optional<Takt::time_point> nachlesen_ab;
     std::unique_ptr<MdnsAblauf> ablauf;
     AdresseNachfuehren nachfuehren;
-    std::uint32_t adresse = 0; // the service's; preferred where an interface has it
+    Ipv4Adresse adresse; // the service's; preferred where an interface has it
     // The interface multicast was last sent on, as set on the socket: the
     // system keeps the index it found for the address, so a re-created
     // interface needs setting again even with the same address.
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> sendet_ueber; // index, address
+    std::optional<std::pair<std::uint32_t, Ipv4Adresse>> sendet_ueber; // index, address
     std::thread thread;
 
     std::mutex schliessen_sperre; // one schliessen() at a time joins
@@ -114,7 +112,7 @@ void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst, Adress
         throw std::logic_error("MdnsResponder: only one service, and only before schliessen()");
     }
     // Refused by the system unless the address is one of ours.
-    f.socket.multicast_schnittstelle_setzen(ipv4_als_text(dienst.adresse));
+    f.socket.multicast_schnittstelle_setzen(dienst.adresse);
     const auto netze = mdns_netze(f.schnittstellen, dienst.adresse);
     f.ablauf = std::make_unique<MdnsAblauf>(dienst, netze, Takt::now(), zufalls_saat());
     f.adresse = dienst.adresse;
@@ -254,7 +252,7 @@ void MdnsResponder::Faden::schnittstellen_lesen() {
         return;
     }
     if (neu != schnittstellen) {
-        const std::uint32_t neue_adresse = nachfuehren ? nachfuehren(neu) : adresse;
+        const Ipv4Adresse neue_adresse = nachfuehren ? nachfuehren(neu) : adresse;
         const auto netze = mdns_netze(neu, neue_adresse);
         mitgliedschaften_abgleichen(netze);
         ablauf->netze_setzen(netze, Takt::now());
@@ -270,7 +268,7 @@ void MdnsResponder::Faden::schnittstellen_lesen() {
 // and Windows keeps a membership by the address it was made with, so an
 // interface whose address changed is left and joined anew.
 void MdnsResponder::Faden::mitgliedschaften_abgleichen(const std::vector<MdnsNetz>& netze) {
-    std::map<std::uint32_t, std::uint32_t> gewuenscht;
+    std::map<std::uint32_t, Ipv4Adresse> gewuenscht;
     for (const MdnsNetz& n : netze) {
         gewuenscht.emplace(n.schnittstelle, n.adresse);
     }
@@ -299,10 +297,10 @@ void MdnsResponder::Faden::mitgliedschaften_abgleichen(const std::vector<MdnsNet
         }
     }
     if (beobachter != nullptr) {
-        std::vector<std::string> adressen;
+        std::vector<Ipv4Adresse> adressen;
         for (const MdnsNetz& n : netze) {
             if (const auto m = mitglied.find(n.schnittstelle); m != mitglied.end() && m->second == n.adresse) {
-                adressen.push_back(ipv4_als_text(n.adresse));
+                adressen.push_back(n.adresse);
             }
         }
         beobachter->schnittstellen_gewaehlt(adressen);
@@ -352,12 +350,9 @@ void MdnsResponder::Faden::empfangen(std::span<const std::uint8_t> daten, const 
 // the service's address.
 std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absender,
                                                             const Socket::Empfangsweg& weg) const {
-    const auto von = ipv4_aus_text(absender.ip);
-    if (!von) {
-        return std::nullopt;
-    }
+    const Ipv4Adresse von = absender.ip;
     const Ipv4Schnittstelle* passend = nullptr;
-    if (ist_loopback(*von)) {
+    if (von.ist_loopback()) {
         const auto eigene = std::ranges::find(schnittstellen, adresse, &Ipv4Schnittstelle::adresse);
         passend = eigene != schnittstellen.end() ? &*eigene : schnittstellen.empty() ? nullptr : &schnittstellen[0];
     } else {
@@ -367,7 +362,7 @@ std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absen
         const bool bekannt =
             std::ranges::any_of(schnittstellen, [&](const auto& s) { return s.index == weg.schnittstelle; });
         for (const Ipv4Schnittstelle& s : schnittstellen) {
-            if ((!bekannt || s.index == weg.schnittstelle) && im_netz(s, *von)) {
+            if ((!bekannt || s.index == weg.schnittstelle) && im_netz(s, von)) {
                 passend = &s;
                 break;
             }
@@ -376,7 +371,7 @@ std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absen
     if (passend == nullptr) {
         return std::nullopt;
     }
-    const bool direkt = ist_loopback(*von) || (weg.ziel != 0 && weg.ziel != MDNS_GRUPPE_ADRESSE);
+    const bool direkt = von.ist_loopback() || (weg.ziel != Ipv4Adresse() && weg.ziel != MDNS_GRUPPE);
     return MdnsHerkunft{absender, passend->index, direkt};
 }
 
@@ -402,7 +397,7 @@ void MdnsResponder::Faden::senden(const std::vector<Sendung>& sendungen) {
                 }
                 const std::pair wahl{ueber->index, ueber->adresse};
                 if (sendet_ueber != wahl) {
-                    socket.multicast_schnittstelle_setzen(ipv4_als_text(ueber->adresse));
+                    socket.multicast_schnittstelle_setzen(ueber->adresse);
                     sendet_ueber = wahl;
                 }
             }

@@ -35,7 +35,7 @@ public:
     // the new list; returns the address the service is to be found at from
     // now on (it takes the place of dienst.adresse). Must return soon, must
     // not throw and must not call the responder.
-    using AdresseNachfuehren = std::function<std::uint32_t(const std::vector<Ipv4Schnittstelle>&)>;
+    using AdresseNachfuehren = std::function<Ipv4Adresse(const std::vector<Ipv4Schnittstelle>&)>;
 
     // Opens UDP 5353 and joins 224.0.0.251 on the interfaces; throws
     // SystemFehler.

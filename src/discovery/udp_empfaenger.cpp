@@ -22,7 +22,7 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         }
         s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
         s->broadcast_erlauben();
-        s->binden(Endpunkt{std::string(HOST), UDP_PORT});
+        s->binden(Endpunkt{Ipv4Adresse(HOST), UDP_PORT});
         s->zeitlimit_setzen(ZEITLIMIT);
     } catch (const std::exception& fehler) {
         ereignis({.art = ereignisart::SERVER_FEHLER,
@@ -47,7 +47,7 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         if (anmeldung.art == Anmeldung::Art::gueltig) {
             // First, so that the announcement that binds a device counts
             // in its test's stretch of time.
-            test_starten(anmeldung.mac, absender.ip);
+            test_starten(anmeldung.mac, absender.ip.text());
         }
         beobachter.datagramm(absender.ip, anmeldung.art);
     }

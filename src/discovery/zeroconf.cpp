@@ -10,10 +10,10 @@ void TARVOKSelbsttestServer::zeroconf_starten() {
     if (stop_event.gesetzt()) {
         return; // the stop came first: nothing may be registered after it
     }
-    std::uint32_t adresse = 0;
+    Ipv4Adresse adresse;
     {
         const std::lock_guard adresse_lock(adress_sperre);
-        adresse = pc_ip_als_zahl();
+        adresse = pc_ip->adresse;
     }
     zeroconf_info = DienstBeschreibung{
         .typ = "_withrottle._tcp.local.",

@@ -90,6 +90,6 @@ long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& a
 // IP_ADD_MEMBERSHIP (beitreten) or IP_DROP_MEMBERSHIP of gruppe on the
 // interface with this index and address (see Socket::multicast_beitreten).
 // Returns 0, or -1 with the reason in letzter_fehler().
-int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t index, std::uint32_t adresse);
+int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t index, in_addr adresse);
 
 } // namespace tarvok::os

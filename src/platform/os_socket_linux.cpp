@@ -106,7 +106,7 @@ long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& a
 // By index (ip_mreqn): a membership made by address would stay with the
 // address when the interface is made anew, and leaving it could hit the
 // wrong one of two entries with the same address.
-int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t index, std::uint32_t) {
+int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t index, in_addr) {
     ip_mreqn m{};
     m.imr_multiaddr = gruppe;
     m.imr_ifindex = static_cast<int>(index);

@@ -143,10 +143,10 @@ long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& a
 }
 
 // By address (see Socket::multicast_beitreten).
-int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t, std::uint32_t adresse) {
+int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t, in_addr adresse) {
     ip_mreq m{};
     m.imr_multiaddr = gruppe;
-    m.imr_interface.s_addr = htonl(adresse);
+    m.imr_interface = adresse;
     return ::setsockopt(h, IPPROTO_IP, beitreten ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP,
                         reinterpret_cast<const char*>(&m), sizeof m);
 }

@@ -17,7 +17,7 @@ std::string rechnername() {
     return name;
 }
 
-std::vector<std::string> ipv4_adressen_von(const std::string& name) {
+std::vector<Ipv4Adresse> ipv4_adressen_von(const std::string& name) {
     os::netz_initialisieren();
     addrinfo wunsch{};
     wunsch.ai_family = AF_INET;
@@ -28,7 +28,7 @@ std::vector<std::string> ipv4_adressen_von(const std::string& name) {
         throw SystemFehler(fehler, os::namensfehler_meldung(fehler));
     }
     const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> halter(liste, &::freeaddrinfo);
-    return ipv4_texte(liste);
+    return ipv4_adressen(liste);
 }
 
 } // namespace tarvok

@@ -23,7 +23,7 @@ std::string rechnername() {
     return os::utf8_aus_breit(name);
 }
 
-std::vector<std::string> ipv4_adressen_von(const std::string& name) {
+std::vector<Ipv4Adresse> ipv4_adressen_von(const std::string& name) {
     os::netz_initialisieren();
     ADDRINFOW wunsch{};
     wunsch.ai_family = AF_INET;
@@ -34,7 +34,7 @@ std::vector<std::string> ipv4_adressen_von(const std::string& name) {
         throw SystemFehler(fehler, os::namensfehler_meldung(fehler));
     }
     const std::unique_ptr<ADDRINFOW, decltype(&::FreeAddrInfoW)> halter(liste, &::FreeAddrInfoW);
-    return ipv4_texte(liste);
+    return ipv4_adressen(liste);
 }
 
 } // namespace tarvok

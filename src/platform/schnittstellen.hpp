@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ipv4_adresse.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@ namespace tarvok {
 struct Ipv4Schnittstelle {
     std::string name;            // for messages only
     std::uint32_t index = 0;     // the system's interface index; a new one when the interface is made anew
-    std::uint32_t adresse = 0;   // host byte order
+    Ipv4Adresse adresse;
     std::uint32_t netzmaske = 0; // host byte order
 
     bool operator==(const Ipv4Schnittstelle&) const = default;
@@ -24,6 +26,6 @@ struct Ipv4Schnittstelle {
 std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen();
 
 // adresse lies in the subnet of the interface's address.
-bool im_netz(const Ipv4Schnittstelle& schnittstelle, std::uint32_t adresse);
+bool im_netz(const Ipv4Schnittstelle& schnittstelle, Ipv4Adresse adresse);
 
 } // namespace tarvok

@@ -50,7 +50,7 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
             continue;
         }
         s.index = index->second;
-        s.adresse = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+        s.adresse = Ipv4Adresse(ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr));
         // Without a mask, only the address itself counts as on the link.
         s.netzmaske = i->ifa_netmask != nullptr
                           ? ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr)

@@ -59,7 +59,7 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
             Ipv4Schnittstelle s;
             s.name = utf8_aus(a->FriendlyName);
             s.index = a->IfIndex;
-            s.adresse = ntohl(reinterpret_cast<const sockaddr_in*>(roh)->sin_addr.s_addr);
+            s.adresse = Ipv4Adresse(ntohl(reinterpret_cast<const sockaddr_in*>(roh)->sin_addr.s_addr));
             s.netzmaske = maske_aus_praefix(u->OnLinkPrefixLength);
             ergebnis.push_back(std::move(s));
         }

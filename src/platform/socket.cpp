@@ -19,23 +19,23 @@ void pruefen(int ergebnis) {
     }
 }
 
+in_addr in_addr_aus(Ipv4Adresse ip) {
+    in_addr a{};
+    a.s_addr = htonl(ip.zahl());
+    return a;
+}
+
 sockaddr_in sockaddr_aus(const Endpunkt& e) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(e.port);
-    if (::inet_pton(AF_INET, e.ip.c_str(), &a.sin_addr) != 1) {
-        throw SystemFehler(0, "invalid IPv4 address: " + e.ip);
-    }
+    a.sin_addr = in_addr_aus(e.ip);
     return a;
 }
 
 Endpunkt endpunkt_aus(const sockaddr_in& a) {
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-    return Endpunkt{text, ntohs(a.sin_port)};
+    return Endpunkt{Ipv4Adresse(ntohl(a.sin_addr.s_addr)), ntohs(a.sin_port)};
 }
-
-in_addr in_addr_aus(const std::string& ip) { return sockaddr_aus(Endpunkt{ip, 0}).sin_addr; }
 
 // After a failed read: an error that only means "not now" is passed over,
 // any other thrown.
@@ -262,12 +262,16 @@ std::optional<std::size_t> Socket::datagramm_empfangen(std::span<char> puffer, E
                                                         Empfangsweg* weg) {
     return lesend_wiederholen([&]() -> std::optional<std::size_t> {
         sockaddr_in a{};
+        std::uint32_t ziel = 0;
         const auto n = os::datagramm_empfangen(roh(handle_), puffer.data(), static_cast<int>(puffer.size()), a,
-                                               weg != nullptr ? &weg->ziel : nullptr,
+                                               weg != nullptr ? &ziel : nullptr,
                                                weg != nullptr ? &weg->schnittstelle : nullptr);
         if (n < 0) {
             voruebergehend_oder_werfen(os::letzter_fehler());
             return std::nullopt;
+        }
+        if (weg != nullptr) {
+            weg->ziel = Ipv4Adresse(ziel);
         }
         absender = endpunkt_aus(a);
         return static_cast<std::size_t>(n);
@@ -287,24 +291,24 @@ void Socket::senden_an(std::string_view daten, const Endpunkt& ziel) {
     }
 }
 
-void Socket::multicast_beitreten(const std::string& gruppe, const std::string& schnittstelle) {
+void Socket::multicast_beitreten(Ipv4Adresse gruppe, Ipv4Adresse schnittstelle) {
     ip_mreq m{};
     m.imr_multiaddr = in_addr_aus(gruppe);
     m.imr_interface = in_addr_aus(schnittstelle);
     pruefen(::setsockopt(roh(handle_), IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&m), sizeof m));
 }
 
-void Socket::multicast_beitreten(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse) {
-    pruefen(os::mitgliedschaft_aendern(roh(handle_), true, in_addr_aus(gruppe), index, adresse));
+void Socket::multicast_beitreten(Ipv4Adresse gruppe, std::uint32_t index, Ipv4Adresse adresse) {
+    pruefen(os::mitgliedschaft_aendern(roh(handle_), true, in_addr_aus(gruppe), index, in_addr_aus(adresse)));
 }
 
-void Socket::multicast_verlassen(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse) {
-    pruefen(os::mitgliedschaft_aendern(roh(handle_), false, in_addr_aus(gruppe), index, adresse));
+void Socket::multicast_verlassen(Ipv4Adresse gruppe, std::uint32_t index, Ipv4Adresse adresse) {
+    pruefen(os::mitgliedschaft_aendern(roh(handle_), false, in_addr_aus(gruppe), index, in_addr_aus(adresse)));
 }
 
 void Socket::empfangsweg_melden() { pruefen(os::option_setzen(roh(handle_), IPPROTO_IP, IP_PKTINFO, 1)); }
 
-void Socket::multicast_schnittstelle_setzen(const std::string& schnittstelle) {
+void Socket::multicast_schnittstelle_setzen(Ipv4Adresse schnittstelle) {
     const in_addr a = in_addr_aus(schnittstelle);
     pruefen(::setsockopt(roh(handle_), IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&a), sizeof a));
 }
@@ -330,20 +334,6 @@ void Socket::beenden() noexcept {
         ::shutdown(roh(handle_), SHUT_RDWR);
 #endif
     }
-}
-
-std::optional<std::uint32_t> ipv4_aus_text(const std::string& text) {
-    in_addr a{};
-    if (::inet_pton(AF_INET, text.c_str(), &a) != 1) {
-        return std::nullopt;
-    }
-    return ntohl(a.s_addr);
-}
-
-std::string ipv4_als_text(std::uint32_t adresse) {
-    sockaddr_in a{};
-    a.sin_addr.s_addr = htonl(adresse);
-    return endpunkt_aus(a).ip;
 }
 
 } // namespace tarvok

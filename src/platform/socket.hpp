@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ipv4_adresse.hpp"
 #include "platform/netz_fehler.hpp"
 
 #include <atomic>
@@ -7,15 +8,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <utility>
 
 namespace tarvok {
 
-// An IPv4 address in dotted text and a port.
+// An IPv4 address and a port.
 struct Endpunkt {
-    std::string ip;
+    Ipv4Adresse ip;
     std::uint16_t port = 0;
 
     bool operator==(const Endpunkt&) const = default;
@@ -89,11 +89,11 @@ public:
     std::optional<std::size_t> empfangen_von(std::span<char> puffer, Endpunkt& absender);
     void senden_an(std::string_view daten, const Endpunkt& ziel);
 
-    // Where a datagram went, in host byte order: the address it was sent to
-    // (a multicast group, or one of ours) and the index of the interface it
-    // came in on; 0 where the system did not say.
+    // Where a datagram went: the address it was sent to (a multicast
+    // group, or one of ours) and the index of the interface it came in on;
+    // 0.0.0.0 and 0 where the system did not say.
     struct Empfangsweg {
-        std::uint32_t ziel = 0;
+        Ipv4Adresse ziel;
         std::uint32_t schnittstelle = 0;
     };
     // Asks the system to tell the way of every datagram (IP_PKTINFO); to
@@ -103,15 +103,15 @@ public:
     std::optional<std::size_t> empfangen_von(std::span<char> puffer, Endpunkt& absender, Empfangsweg& weg);
 
     // Multicast settings for the DNS-SD responder.
-    void multicast_beitreten(const std::string& gruppe, const std::string& schnittstelle);
+    void multicast_beitreten(Ipv4Adresse gruppe, Ipv4Adresse schnittstelle);
     // Membership on one interface, given by its index and an address of it.
     // Linux keys it by the index, which tells a re-created interface from
     // the old one even when both have the same address (and lets us leave
     // the old one's entry, which the system would otherwise keep and count
     // against its limit of 20 per socket); Windows takes the address.
-    void multicast_beitreten(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse);
-    void multicast_verlassen(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse);
-    void multicast_schnittstelle_setzen(const std::string& schnittstelle);
+    void multicast_beitreten(Ipv4Adresse gruppe, std::uint32_t index, Ipv4Adresse adresse);
+    void multicast_verlassen(Ipv4Adresse gruppe, std::uint32_t index, Ipv4Adresse adresse);
+    void multicast_schnittstelle_setzen(Ipv4Adresse schnittstelle);
     void multicast_ttl_setzen(int ttl);
     void unicast_ttl_setzen(int ttl);
     void multicast_schleife_setzen(bool ein);
@@ -158,9 +158,5 @@ private:
 
     static constexpr std::uintptr_t ungueltig = ~std::uintptr_t{0};
 };
-
-// Parses dotted IPv4 text as the socket layer writes it (four decimal parts).
-std::optional<std::uint32_t> ipv4_aus_text(const std::string& text);
-std::string ipv4_als_text(std::uint32_t adresse_host_reihenfolge);
 
 } // namespace tarvok

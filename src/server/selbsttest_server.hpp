@@ -95,7 +95,7 @@ public:
     // the start's address when that comes back; the window is told of each
     // change once it knows the server is ready. Returns pc_ip. Never throws,
     // as the responder requires: out of memory, the address stays.
-    std::uint32_t adresse_nachfuehren(const std::vector<Ipv4Schnittstelle>& schnittstellen) noexcept;
+    Ipv4Adresse adresse_nachfuehren(const std::vector<Ipv4Schnittstelle>& schnittstellen) noexcept;
 
 protected:
     // The counts since the test began start again: selbsttest_server.cpp.
@@ -139,14 +139,11 @@ private:
     // is posted under the lock, so no older address can overwrite a newer
     // one in the window. Taken inside zeroconf_sperre, never around it.
     std::mutex adress_sperre; // guards pc_ip, start_ip, bereit_gemeldet
-    std::optional<std::string> pc_ip;
+    std::optional<ServerAdresse> pc_ip;
     // The start's choice, by the host-name look-up and the default route:
     // pc_ip returns to it whenever the computer has it again.
-    std::string start_ip;
+    Ipv4Adresse start_ip;
     bool bereit_gemeldet = false;
-    // pc_ip as the responder takes it, once pc_ip is set; with adress_sperre
-    // held. In adresse_nachfuehren.cpp.
-    std::uint32_t pc_ip_als_zahl() const;
 
     std::mutex client_sperre; // guards client_sockets
     std::vector<std::shared_ptr<Socket>> client_sockets;

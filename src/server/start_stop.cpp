@@ -10,16 +10,16 @@ void TARVOKSelbsttestServer::starten() {
     // does not answer; the stop, and with it the end of the program, must
     // not wait with it. Given up, it adds nothing, and the start ends below.
     const Namensaufloesung bis_zum_stop = [this] {
-        return bis_zum_stop_ausfuehren(optionen.namensadressen, stop_event).value_or(std::vector<std::string>{});
+        return bis_zum_stop_ausfuehren(optionen.namensadressen, stop_event).value_or(std::vector<Ipv4Adresse>{});
     };
     try {
-        std::string gewaehlt = server_ip_ermitteln(optionen.server_ip, bis_zum_stop);
+        ServerAdresse gewaehlt = server_ip_ermitteln(optionen.server_ip, bis_zum_stop);
         if (stop_event.gesetzt()) {
             return;
         }
         {
             const std::lock_guard lock(adress_sperre);
-            start_ip = gewaehlt;
+            start_ip = gewaehlt.adresse;
             pc_ip = std::move(gewaehlt);
         }
         tcp_server_starten();
@@ -30,7 +30,8 @@ void TARVOKSelbsttestServer::starten() {
         threads.starten([this] { udp_empfaenger(); });
         threads.starten([this] { tcp_accept_loop(); });
         const std::lock_guard lock(adress_sperre);
-        ereignis({.art = ereignisart::SERVER_BEREIT, .ip = *pc_ip, .tcp_port = WITHROTTLE_PORT, .udp_port = UDP_PORT});
+        ereignis({.art = ereignisart::SERVER_BEREIT, .ip = pc_ip->anzeige, .tcp_port = WITHROTTLE_PORT,
+                  .udp_port = UDP_PORT});
         bereit_gemeldet = true;
     } catch (const std::exception& fehler) {
         // After the stop nobody is left to read it; the failure may just be

@@ -27,7 +27,7 @@ void TARVOKSelbsttestServer::tcp_server_starten() {
     }
     s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
     try {
-        s->binden(Endpunkt{std::string(HOST), WITHROTTLE_PORT});
+        s->binden(Endpunkt{Ipv4Adresse(HOST), WITHROTTLE_PORT});
     } catch (const AdresseBelegt& fehler) {
         // Started twice, the program finds its own port taken; the system's
         // text alone ("Address already in use") does not say that.
@@ -94,8 +94,9 @@ bool TARVOKSelbsttestServer::verbindung_aufnehmen(Socket verbindung, const Endpu
 }
 
 void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse) {
-    const std::string& client_ip = adresse.ip;
-    beobachter.verbindung(client_ip);
+    // As the test record has it, to which the dialogue compares it.
+    const std::string client_ip = adresse.ip.text();
+    beobachter.verbindung(adresse.ip);
     client->zeitlimit_setzen(ZEITLIMIT);
     ZeilenZerleger puffer;
     try {
@@ -120,7 +121,7 @@ void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& c
                 // and the lines still buffered wait for the next chunk.
             }
             if (fremde_aktionen > 0) {
-                beobachter.fremde_aktionen(client_ip, fremde_aktionen);
+                beobachter.fremde_aktionen(adresse.ip, fremde_aktionen);
             }
         }
     } catch (const std::exception&) {

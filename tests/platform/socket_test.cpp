@@ -1,3 +1,4 @@
+#include "hilfen/ipv4_ausgabe.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "platform/os_socket.hpp"
 #include "platform/socket.hpp"
@@ -228,13 +229,7 @@ TEST(Socket, DatagrammTraegtDieAbsenderadresse) {
     Endpunkt absender;
     const auto n = empfaenger.empfangen_von(puffer, absender);
     ASSERT_EQ(n, std::optional<std::size_t>(5));
-    EXPECT_EQ(absender.ip, testnetz::KIT_IP);
-}
-
-TEST(Ipv4Text, HinUndZurueck) {
-    EXPECT_EQ(ipv4_aus_text("10.77.0.1"), std::optional<std::uint32_t>(0x0A4D0001));
-    EXPECT_EQ(ipv4_als_text(0x0A4D0001), "10.77.0.1");
-    EXPECT_FALSE(ipv4_aus_text("10.1"));
+    EXPECT_EQ(absender.ip, Ipv4Adresse(testnetz::KIT_IP));
 }
 
 // What accept() may report, sorted the way the accept loop needs it: out of

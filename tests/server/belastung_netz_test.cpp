@@ -460,8 +460,9 @@ TEST(StoppUnterLast, ZweihundertVerbindungenVerkehrUndProbenEndenBinnenAnderthal
 
     std::vector<std::unique_ptr<ThrottleClient>> verbindungen;
     for (int i = 0; i < ANZAHL; ++i) {
-        verbindungen.push_back(std::make_unique<ThrottleClient>(i % 10 == 0 ? testnetz::KIT_IP : "",
-                                                                i % 10 == 0 ? testnetz::PC_IP : "127.0.0.1"));
+        verbindungen.push_back(
+            std::make_unique<ThrottleClient>(i % 10 == 0 ? Ipv4Adresse(testnetz::KIT_IP) : Ipv4Adresse(),
+                                             i % 10 == 0 ? Ipv4Adresse(testnetz::PC_IP) : Ipv4Adresse("127.0.0.1")));
         // Reading the greeting paces the connects to what the accept loop
         // takes: with its backlog of 5 a faster burst has connections
         // dropped by the kernel, retried by TCP only after a second.

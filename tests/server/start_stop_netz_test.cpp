@@ -1,4 +1,5 @@
 #include "hilfen/ereignisse.hpp"
+#include "hilfen/ipv4_ausgabe.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "hilfen/throttle_client.hpp"
 #include "server/selbsttest_server.hpp"
@@ -63,7 +64,7 @@ TEST(ServerStart, StopWaehrendHaengenderNamensaufloesungEndetDenStartSofort) {
         *gefragt = true;
         schranke->warten(std::chrono::hours(1));
         zu_ende->setzen();
-        return std::vector<std::string>{testnetz::PC_IP};
+        return std::vector<Ipv4Adresse>{testnetz::PC_IP};
     };
     EreignisQueue queue;
     auto server = std::make_unique<TARVOKSelbsttestServer>(queue, optionen);
@@ -119,14 +120,14 @@ TEST(ServerStart, StopNachFehlgeschlagenemStartBlockiertNicht) {
 TEST(ServerAdresse, KehrtZurAdresseDesStartsZurueck) {
     EreignisQueue queue;
     TARVOKSelbsttestServer server(
-        queue, {.namensadressen = [] { return std::vector<std::string>{testnetz::PC_IP}; }});
+        queue, {.namensadressen = [] { return std::vector<Ipv4Adresse>{testnetz::PC_IP}; }});
     server.starten();
     const auto bereit = alle_ereignisse(queue);
     ASSERT_EQ(arten(bereit), std::vector<std::string>{ereignisart::SERVER_BEREIT});
     ASSERT_EQ(bereit[0].ip, testnetz::PC_IP);
 
-    const std::uint32_t wlan = ipv4_klassisch_lesen(testnetz::PC_IP).value();
-    const std::uint32_t docker = ipv4_klassisch_lesen("172.17.0.1").value();
+    const Ipv4Adresse wlan = testnetz::PC_IP;
+    const Ipv4Adresse docker = "172.17.0.1";
     const Ipv4Schnittstelle wlan0{.name = "wlan0", .index = 3, .adresse = wlan, .netzmaske = 0xFFFFFF00};
     const Ipv4Schnittstelle docker0{.name = "docker0", .index = 4, .adresse = docker, .netzmaske = 0xFFFF0000};
 
