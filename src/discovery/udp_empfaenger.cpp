@@ -37,8 +37,13 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         std::optional<std::size_t> laenge;
         try {
             laenge = s->empfangen_von(puffer, absender);
-        } catch (const std::exception&) {
-            return; // also how a socket shut down by the stop shows itself
+        } catch (const SystemFehler&) {
+            // The socket failed: no test can start from now on, and the
+            // window is not told.
+            return;
+        }
+        if (s->beendet()) {
+            return; // the stop
         }
         if (!laenge) {
             continue;

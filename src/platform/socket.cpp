@@ -162,27 +162,30 @@ bool Socket::bereit_warten(bool schreiben, std::chrono::steady_clock::time_point
     }
 }
 
-bool Socket::weiter_warten(std::chrono::steady_clock::time_point frist) const {
-    if (beendet_) {
-        throw SystemFehler(0, "socket shut down");
-    }
-    return std::chrono::steady_clock::now() < frist;
-}
-
 template <class Versuch>
 auto Socket::lesend_wiederholen(Versuch versuch) -> decltype(versuch()) {
     const auto frist = frist_ab_jetzt();
-    for (;;) {
-        if (!bereit_warten(false, frist)) {
-            return std::nullopt;
+    // Each round looks at the stop first: a shut-down datagram socket on
+    // Linux reports itself readable for ever while every read would block.
+    while (!beendet_) {
+        try {
+            if (!bereit_warten(false, frist)) {
+                return std::nullopt;
+            }
+            if (auto ergebnis = versuch()) {
+                return ergebnis;
+            }
+        } catch (const SystemFehler&) {
+            if (beendet_) {
+                return std::nullopt; // what a socket shut down under the call reports
+            }
+            throw;
         }
-        if (auto ergebnis = versuch()) {
-            return ergebnis;
-        }
-        if (!weiter_warten(frist)) {
+        if (std::chrono::steady_clock::now() >= frist) {
             return std::nullopt;
         }
     }
+    return std::nullopt;
 }
 
 std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {

@@ -71,10 +71,13 @@ public:
     // Limit for every later wait; negative means no limit.
     void zeitlimit_setzen(std::chrono::milliseconds limit) noexcept { zeitlimit_ = limit; }
 
-    // The receiving calls return nothing when the time limit passed and
-    // throw SystemFehler once beenden() was called on this socket (a shut-down
-    // datagram socket stays "readable" without data, which would otherwise
-    // keep the caller spinning).
+    // The receiving calls return nothing when the time limit passed, and
+    // throw SystemFehler when the socket fails. Once beenden() was called on
+    // it they bring no data and fail no more: they return nothing at once
+    // (or 0 for the stream's end), and beendet() tells the caller that this
+    // is the stop and not a timeout. (A shut-down datagram socket stays
+    // "readable" without data, which would otherwise keep the caller
+    // spinning; and the errors of a shut-down socket are the stop's own.)
     //
     // A new connection and its peer. Throws Ueberlastung while the system
     // has no descriptor or memory to give it (the connection stays queued).
@@ -126,6 +129,8 @@ public:
     // and wine shows it does not happen: so every waiting loop must also
     // have a time limit, after which it sees the stop.
     void beenden() noexcept;
+    // Whether beenden() was called on this socket.
+    bool beendet() const noexcept { return beendet_; }
 
 private:
     friend class Wartestelle; // waits on the handle beside its own
@@ -135,16 +140,11 @@ private:
     // Waits for readiness within the time limit; false on timeout.
     bool bereit_warten(bool schreiben, std::chrono::steady_clock::time_point frist) const;
     std::chrono::steady_clock::time_point frist_ab_jetzt() const;
-    // After a wake-up that brought nothing: throws once beenden() was
-    // called, else tells whether time is left. A shut-down datagram socket
-    // on Linux reports itself readable for ever while every read would
-    // block; without this a receive loop would spin instead of ending.
-    bool weiter_warten(std::chrono::steady_clock::time_point frist) const;
     // The loop of every call that reads (accept, recv, recvfrom): waits
     // until the socket is readable and tries once, again while the try
-    // gives nothing, until the time limit; nothing when it runs out. The
-    // try returns its result, or nothing for "not now", and throws what
-    // ends the call.
+    // gives nothing, until the time limit; nothing when it runs out or
+    // beenden() was called. The try returns its result, or nothing for
+    // "not now", and throws what ends the call.
     template <class Versuch>
     auto lesend_wiederholen(Versuch versuch) -> decltype(versuch());
     // After a send that failed: returns to try again once the socket can

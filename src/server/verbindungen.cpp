@@ -55,8 +55,13 @@ void TARVOKSelbsttestServer::tcp_accept_loop() {
             // Without the pause the loop would spin on it meanwhile.
             stop_event.warten(ANNAHME_PAUSE);
             continue;
-        } catch (const std::exception&) {
-            return; // also how a listener shut down by the stop shows itself
+        } catch (const SystemFehler&) {
+            // The listener failed: the connections that are open go on, no
+            // further throttle is taken, and the window is not told.
+            return;
+        }
+        if (listener->beendet()) {
+            return; // the stop
         }
         if (neu && !verbindung_aufnehmen(std::move(neu->first), neu->second)) {
             return;
@@ -105,6 +110,9 @@ void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& c
         std::array<char, EMPFANGSBLOCK> block;
         while (!stop_event.gesetzt()) {
             const auto n = client->empfangen(block);
+            if (client->beendet()) {
+                break; // the stop
+            }
             if (!n) {
                 continue;
             }
@@ -125,8 +133,9 @@ void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& c
             }
         }
     } catch (const std::exception&) {
-        // Reset, broken pipe, a timeout in the greeting: the connection ends
-        // without a message.
+        // Reset, broken pipe, a timeout in the greeting, a reply the stop
+        // cut off, no memory for a line: the connection ends without a
+        // message.
     }
     client->beenden();
     const std::lock_guard lock(client_sperre);

@@ -84,44 +84,37 @@ TEST(Socket, BeendenWecktEinenWartendenEmpfang) {
     EXPECT_EQ(ergebnis, std::optional<std::size_t>(0));
 }
 
+// The stop, not a failure: the call returns nothing and throws nothing.
 TEST(Socket, BeendenWecktEinWartendesAnnehmen) {
     Socket lauscher = Socket::tcp();
     lauscher.binden({"127.0.0.1", 0});
     lauscher.lauschen(5);
     lauscher.zeitlimit_setzen(milliseconds(-1));
-    bool fehler = false;
-    std::thread t([&] {
-        try {
-            lauscher.annehmen();
-        } catch (const SystemFehler&) {
-            fehler = true;
-        }
-    });
+    std::optional<bool> angenommen;
+    std::thread t([&] { angenommen = lauscher.annehmen().has_value(); });
     std::this_thread::sleep_for(milliseconds(50));
     lauscher.beenden();
     t.join();
-    EXPECT_TRUE(fehler);
+    EXPECT_EQ(angenommen, std::optional(false));
+    EXPECT_TRUE(lauscher.beendet());
 }
 #endif
 
 // What every platform guarantees after beenden(): a wait ends within its
-// time limit and brings no data. (A shut-down datagram socket on Linux
-// stays readable while every read would block; a receive loop must not
-// spin on it.)
+// time limit, brings no data and fails no more, and the socket says it was
+// stopped. (A shut-down datagram socket on Linux stays readable while every
+// read would block; a receive loop must not spin on it.)
 TEST(Socket, NachBeendenEndetJedesWartenOhneDaten) {
     const auto ohne_daten = [](const auto& aufruf) {
-        try {
-            const auto ergebnis = aufruf();
-            return !ergebnis || *ergebnis == 0;
-        } catch (const SystemFehler&) {
-            return true;
-        }
+        const auto ergebnis = aufruf();
+        return !ergebnis || *ergebnis == 0;
     };
     Paar p;
     p.server.zeitlimit_setzen(milliseconds(200));
     p.server.beenden();
     std::array<char, 16> puffer;
     EXPECT_TRUE(ohne_daten([&] { return p.server.empfangen(puffer); }));
+    EXPECT_TRUE(p.server.beendet());
 
     Socket udp = Socket::udp();
     udp.binden({"0.0.0.0", 0});
@@ -129,10 +122,13 @@ TEST(Socket, NachBeendenEndetJedesWartenOhneDaten) {
     udp.beenden();
     Endpunkt absender;
     EXPECT_TRUE(ohne_daten([&] { return udp.empfangen_von(puffer, absender); }));
+    EXPECT_TRUE(udp.beendet());
 
     p.lauscher.zeitlimit_setzen(milliseconds(200));
     p.lauscher.beenden();
     EXPECT_TRUE(ohne_daten([&]() -> std::optional<int> { return p.lauscher.annehmen() ? 1 : 0; }));
+    EXPECT_TRUE(p.lauscher.beendet());
+    EXPECT_FALSE(p.client.beendet());
 }
 
 #ifdef _WIN32
