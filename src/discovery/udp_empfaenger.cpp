@@ -1,4 +1,5 @@
 #include "discovery/anmeldung.hpp"
+#include "server/portfehler.hpp"
 #include "server/selbsttest_server.hpp"
 
 #include <vector>
@@ -25,9 +26,7 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         s->binden(Endpunkt{Ipv4Adresse(HOST), UDP_PORT});
         s->zeitlimit_setzen(ZEITLIMIT);
     } catch (const std::exception& fehler) {
-        ereignis({.art = ereignisart::SERVER_FEHLER,
-                  .fehler = "Der UDP-Port " + std::to_string(UDP_PORT) + " konnte nicht geöffnet werden:\n" +
-                            fehler.what()});
+        ereignis({.art = ereignisart::SERVER_FEHLER, .fehler = anmeldeport_fehler(fehler)});
         return;
     }
     std::vector<char> puffer(GROESSTES_DATAGRAMM);

@@ -24,12 +24,21 @@ public:
 };
 
 // Another socket holds the address and port a bind asked for (EADDRINUSE;
-// WSAEADDRINUSE or WSAEACCES, see os::adresse_belegt). Kept apart because
-// for a server's own port that is most often the same program, started a
-// second time.
+// WSAEADDRINUSE, or WSAEACCES with a socket on the port: see
+// os::bindefehler). Kept apart because for a server's own port that is
+// most often the same program, started a second time.
 class AdresseBelegt : public SystemFehler {
 public:
     explicit AdresseBelegt(int code) : SystemFehler(code) {}
+};
+
+// Windows refused the port, and no socket holds it (WSAEACCES): a port in
+// one of the ranges it keeps for itself (Hyper-V, WSL 2, Docker and WinNAT
+// take such ranges when it starts), or one a rule forbids. Kept apart
+// because no second program is to be looked for then.
+class PortGesperrt : public SystemFehler {
+public:
+    explicit PortGesperrt(int code) : SystemFehler(code) {}
 };
 
 } // namespace tarvok

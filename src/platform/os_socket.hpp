@@ -4,6 +4,7 @@
 // names. socket.cpp is written against these and the calls both APIs share.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #ifdef _WIN32
@@ -56,8 +57,21 @@ bool unterbrochen(int code);
 bool annahme_verpasst(int code);
 // The system is out of descriptors, buffers or memory for the moment.
 bool ressourcen_knapp(int code);
-// bind() found the address and port in use by another socket.
-bool adresse_belegt(int code);
+// What a failed bind() means for the port asked for.
+enum class Bindefehler {
+    belegt,   // another socket holds it
+    gesperrt, // Windows keeps it for itself (an excluded port range) or a rule forbids it
+    anderer,
+};
+// From bind()'s error number alone, where it tells. Windows answers
+// WSAEACCES both for a port an exclusive socket holds (wine always, Windows
+// beside SO_REUSEADDR) and for a port it keeps for itself; then gehalten
+// says whether some socket of the computer holds the port, and it is asked
+// only then.
+Bindefehler bindefehler_deuten(int code, const std::function<bool()>& gehalten);
+// The same for a bind of h to port, asking the system who holds the port
+// where the number does not tell.
+Bindefehler bindefehler(Handle h, int code, std::uint16_t port);
 
 void schliessen(Handle h) noexcept;
 // Returns 0, or -1 with the reason in letzter_fehler().

@@ -43,7 +43,11 @@ bool ressourcen_knapp(int code) {
     return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
 }
 
-bool adresse_belegt(int code) { return code == EADDRINUSE; }
+Bindefehler bindefehler_deuten(int code, const std::function<bool()>&) {
+    return code == EADDRINUSE ? Bindefehler::belegt : Bindefehler::anderer;
+}
+
+Bindefehler bindefehler(Handle, int code, std::uint16_t) { return bindefehler_deuten(code, {}); }
 
 void schliessen(Handle h) noexcept { ::close(h); }
 

@@ -105,8 +105,10 @@ void Socket::binden(const Endpunkt& adresse) {
         return;
     }
     const int code = os::letzter_fehler();
-    if (os::adresse_belegt(code)) {
-        throw AdresseBelegt(code);
+    switch (os::bindefehler(roh(handle_), code, adresse.port)) {
+    case os::Bindefehler::belegt: throw AdresseBelegt(code);
+    case os::Bindefehler::gesperrt: throw PortGesperrt(code);
+    case os::Bindefehler::anderer: break;
     }
     throw SystemFehler(code);
 }

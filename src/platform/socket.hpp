@@ -61,7 +61,8 @@ public:
     };
     void adresse_wiederverwenden(Portfreigabe freigabe = Portfreigabe::geteilt);
     void broadcast_erlauben();
-    // Throws AdresseBelegt when another socket holds the address and port.
+    // Throws AdresseBelegt when another socket holds the address and port,
+    // PortGesperrt when Windows keeps the port to itself.
     void binden(const Endpunkt& adresse);
     void lauschen(int warteschlange);
     // Connecting a datagram socket sends nothing; it only fixes the route.

@@ -1,3 +1,4 @@
+#include "server/portfehler.hpp"
 #include "server/selbsttest_server.hpp"
 #include "server/zeilen_zerleger.hpp"
 
@@ -28,12 +29,8 @@ void TARVOKSelbsttestServer::tcp_server_starten() {
     s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
     try {
         s->binden(Endpunkt{Ipv4Adresse(HOST), WITHROTTLE_PORT});
-    } catch (const AdresseBelegt& fehler) {
-        // Started twice, the program finds its own port taken; the system's
-        // text alone ("Address already in use") does not say that.
-        throw std::runtime_error("Der WiThrottle-Port " + std::to_string(WITHROTTLE_PORT) +
-                                 " ist schon belegt, wahrscheinlich von einem TARVOK-Selbsttest, der bereits läuft.\n\n" +
-                                 fehler.what());
+    } catch (const SystemFehler& fehler) {
+        throw std::runtime_error(withrottle_portfehler(fehler));
     }
     s->lauschen(WARTESCHLANGE);
     s->zeitlimit_setzen(ZEITLIMIT);

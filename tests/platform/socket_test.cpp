@@ -199,7 +199,9 @@ TEST(Portfreigabe, EigenerPortLaesstSichNichtMitbenutzen) {
         }
         Socket fremder = fall.erzeugen();
         fremder.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
-        EXPECT_THROW(fremder.binden({"127.0.0.1", unserer.lokale_adresse().port}), SystemFehler);
+        // Taken, not kept by Windows: Windows (and wine) refuse this with
+        // WSAEACCES, the number it also gives for the ports it keeps.
+        EXPECT_THROW(fremder.binden({"127.0.0.1", unserer.lokale_adresse().port}), AdresseBelegt);
     }
 }
 

@@ -38,6 +38,10 @@ TEST(ServerStart, BelegterWiThrottlePortErklaertSichMitDemSystemtextUndKeinBerei
 #endif
 }
 
+// Both hold the port with SO_EXCLUSIVEADDRUSE on Windows; there (under
+// wine always) the second bind gets WSAEACCES, the number Windows also
+// gives for a port it keeps, and only the system's list of listeners tells
+// that the port is taken.
 TEST(ServerStart, ZweiteKopieErklaertSich) {
     EreignisQueue erste_queue;
     TARVOKSelbsttestServer erste(erste_queue, {.server_ip = testnetz::PC_IP});
