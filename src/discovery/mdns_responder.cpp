@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace tarvok {
 
@@ -54,7 +55,7 @@ struct MdnsResponder::Faden {
     // failed or was not taken over.
     std::optional<Takt::time_point> nachlesen_ab;
     std::unique_ptr<MdnsAblauf> ablauf;
-    AdresseNachfuehren nachfuehren;
+    NetzGeaendert aenderung_melden; // the owner's, called at every change
     Ipv4Adresse adresse; // the service's; preferred where an interface has it
     // The interface multicast was last sent on, as set on the socket: the
     // system keeps the index it found for the address, so a re-created
@@ -71,12 +72,15 @@ struct MdnsResponder::Faden {
     bool ende = false;
     bool abmelden_gewuenscht = false;
     bool abgemeldet = false;
+    std::optional<Ipv4Adresse> neue_adresse;
 
     void laufen() noexcept;
     // One pass of the thread's loop; false once it is to end.
     bool runde(std::vector<char>& puffer, bool& netz_geaendert);
     void auftraege_erledigen(bool& beenden);
     void schnittstellen_lesen();
+    // The interfaces (neu) or the service's address (neue_adresse) changed.
+    void netze_uebernehmen(std::vector<Ipv4Schnittstelle> neu, Ipv4Adresse neue_adresse);
     void mitgliedschaften_abgleichen(const std::vector<MdnsNetz>& netze);
     // Whether the socket failed; handles at most PAKETE_JE_RUNDE datagrams.
     bool pakete_lesen(std::vector<char>& puffer);
@@ -99,13 +103,13 @@ MdnsResponder::MdnsResponder(MdnsBeobachter* beobachter) : faden_(std::make_uniq
     s.empfangsweg_melden();
     // Before the interfaces are read, so no change after it goes unnoticed.
     f.wartestelle = std::make_unique<Wartestelle>(s);
-    f.schnittstellen = ipv4_multicast_schnittstellen();
+    f.schnittstellen = ipv4_schnittstellen(Schnittstellenwahl::multicast);
     f.mitgliedschaften_abgleichen(mdns_netze(f.schnittstellen, f.adresse));
 }
 
 MdnsResponder::~MdnsResponder() { schliessen(); }
 
-void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst, AdresseNachfuehren nachfuehren) {
+void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst, NetzGeaendert netz_geaendert) {
     Faden& f = *faden_;
     const std::lock_guard lock(f.sperre);
     if (f.ende || f.dienst) {
@@ -116,7 +120,7 @@ void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst, Adress
     const auto netze = mdns_netze(f.schnittstellen, dienst.adresse);
     f.ablauf = std::make_unique<MdnsAblauf>(dienst, netze, Takt::now(), zufalls_saat());
     f.adresse = dienst.adresse;
-    f.nachfuehren = std::move(nachfuehren);
+    f.aenderung_melden = std::move(netz_geaendert);
     f.dienst = dienst;
     // Where an interface has the service's address besides its first, the
     // membership and the window's line go by the advertised one.
@@ -141,6 +145,20 @@ void MdnsResponder::dienst_zurueckziehen(const DienstBeschreibung& dienst) noexc
         f.auftrag_geaendert.wait_for(lock, ABMELDEN_WARTEN, [&f] { return f.abgemeldet || !f.laeuft; });
     } catch (...) {
         // Withdrawing never fails; the records then expire by their TTL.
+    }
+}
+
+void MdnsResponder::adresse_setzen(Ipv4Adresse adresse) noexcept {
+    Faden& f = *faden_;
+    try {
+        const std::lock_guard lock(f.sperre);
+        if (!f.laeuft) {
+            return;
+        }
+        f.neue_adresse = adresse;
+        f.wartestelle->wecken();
+    } catch (...) {
+        // A lock that cannot be had: the service stays at its address.
     }
 }
 
@@ -224,12 +242,27 @@ bool MdnsResponder::Faden::runde(std::vector<char>& puffer, bool& netz_geaendert
 
 void MdnsResponder::Faden::auftraege_erledigen(bool& beenden) {
     bool jetzt_abmelden = false;
+    std::optional<Ipv4Adresse> adresse_neu;
     {
         const std::lock_guard lock(sperre);
         beenden = ende;
         jetzt_abmelden = abmelden_gewuenscht && !abgemeldet;
+        adresse_neu = neue_adresse;
     }
-    if (beenden || !jetzt_abmelden) {
+    if (beenden) {
+        return;
+    }
+    if (adresse_neu) {
+        if (*adresse_neu != adresse) {
+            netze_uebernehmen(schnittstellen, *adresse_neu);
+        }
+        // Only now: should the round fail, the next one takes it again.
+        const std::lock_guard lock(sperre);
+        if (neue_adresse == adresse_neu) {
+            neue_adresse.reset();
+        }
+    }
+    if (!jetzt_abmelden) {
         return;
     }
     senden(ablauf->abmelden());
@@ -245,21 +278,27 @@ void MdnsResponder::Faden::auftraege_erledigen(bool& beenden) {
 // same change twice.
 void MdnsResponder::Faden::schnittstellen_lesen() {
     nachlesen_ab = Takt::now() + NACHLESEN;
+    if (aenderung_melden) {
+        aenderung_melden();
+    }
     std::vector<Ipv4Schnittstelle> neu;
     try {
-        neu = ipv4_multicast_schnittstellen();
+        neu = ipv4_schnittstellen(Schnittstellenwahl::multicast);
     } catch (const SystemFehler&) {
         return;
     }
     if (neu != schnittstellen) {
-        const Ipv4Adresse neue_adresse = nachfuehren ? nachfuehren(neu) : adresse;
-        const auto netze = mdns_netze(neu, neue_adresse);
-        mitgliedschaften_abgleichen(netze);
-        ablauf->netze_setzen(netze, Takt::now());
-        schnittstellen = std::move(neu);
-        adresse = neue_adresse;
+        netze_uebernehmen(std::move(neu), adresse);
     }
     nachlesen_ab.reset();
+}
+
+void MdnsResponder::Faden::netze_uebernehmen(std::vector<Ipv4Schnittstelle> neu, Ipv4Adresse neue_adresse) {
+    const auto netze = mdns_netze(neu, neue_adresse);
+    mitgliedschaften_abgleichen(netze);
+    ablauf->netze_setzen(netze, Takt::now());
+    schnittstellen = std::move(neu);
+    adresse = neue_adresse;
 }
 
 // A member on exactly the interfaces of the list, with the address the

@@ -24,9 +24,7 @@ void TARVOKSelbsttestServer::zeroconf_starten() {
         .eigenschaften = {{"version", "2.0"}, {"description", std::string(SERVER_DESCRIPTION)}},
     };
     zeroconf = std::make_unique<MdnsResponder>(&beobachter);
-    zeroconf->dienst_registrieren(*zeroconf_info, [this](const std::vector<Ipv4Schnittstelle>& schnittstellen) {
-        return adresse_nachfuehren(schnittstellen);
-    });
+    zeroconf->dienst_registrieren(*zeroconf_info, [this] { netz_geaendert(); });
 }
 
 void TARVOKSelbsttestServer::zeroconf_stoppen() {

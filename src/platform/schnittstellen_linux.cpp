@@ -12,7 +12,7 @@
 
 namespace tarvok {
 
-std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
+std::vector<Ipv4Schnittstelle> ipv4_schnittstellen(Schnittstellenwahl wahl) {
     ifaddrs* liste = nullptr;
     if (::getifaddrs(&liste) != 0) {
         throw SystemFehler(os::letzter_fehler());
@@ -35,8 +35,10 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
         const unsigned flags = i->ifa_flags;
         // IFF_RUNNING: the link has its carrier. Without it, what we send
         // is lost, so the interface counts once it is connected.
+        const bool ohne_multicast = (flags & IFF_MULTICAST) == 0;
         if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET || (flags & IFF_UP) == 0 ||
-            (flags & IFF_RUNNING) == 0 || (flags & IFF_MULTICAST) == 0 || (flags & IFF_LOOPBACK) != 0) {
+            (flags & IFF_RUNNING) == 0 || (wahl == Schnittstellenwahl::multicast && ohne_multicast) ||
+            (flags & IFF_LOOPBACK) != 0) {
             continue;
         }
         Ipv4Schnittstelle s;

@@ -23,7 +23,7 @@ std::uint32_t maske_aus_praefix(unsigned praefix) {
 
 } // namespace
 
-std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
+std::vector<Ipv4Schnittstelle> ipv4_schnittstellen(Schnittstellenwahl wahl) {
     constexpr ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
     // The list can grow between the size query and the call; try a few times.
     ULONG groesse = 16 * 1024;
@@ -43,7 +43,8 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
     std::vector<Ipv4Schnittstelle> ergebnis;
     for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(puffer.data()); a != nullptr; a = a->Next) {
         // IfIndex 0: IPv4 is off on this adapter.
-        if (a->OperStatus != IfOperStatusUp || (a->Flags & IP_ADAPTER_NO_MULTICAST) != 0 ||
+        const bool ohne_multicast = (a->Flags & IP_ADAPTER_NO_MULTICAST) != 0;
+        if (a->OperStatus != IfOperStatusUp || (wahl == Schnittstellenwahl::multicast && ohne_multicast) ||
             a->IfType == IF_TYPE_SOFTWARE_LOOPBACK || a->IfIndex == 0) {
             continue;
         }

@@ -74,19 +74,26 @@ ServerAdresse server_ip_ermitteln(std::string_view einstellung, const Namensaufl
 }
 
 std::optional<Ipv4Adresse> adresse_neu_waehlen(std::string_view einstellung, Ipv4Adresse bisher,
-                                               Ipv4Adresse vom_start, const std::vector<Ipv4Adresse>& adressen) {
+                                               Ipv4Adresse vom_start, const Adresslage& lage) {
     if (!leerraum_abschneiden(einstellung).empty()) {
         return std::nullopt;
     }
-    const std::vector<Ipv4Adresse> verwendbar = adressen_bereinigen(adressen);
-    const auto da = [&](Ipv4Adresse ip) { return std::ranges::find(verwendbar, ip) != verwendbar.end(); };
+    const std::vector<Ipv4Adresse> am_rechner = adressen_bereinigen(lage.am_rechner);
+    const auto da = [&](Ipv4Adresse ip) { return std::ranges::find(am_rechner, ip) != am_rechner.end(); };
     if (da(vom_start)) {
         return vom_start == bisher ? std::nullopt : std::optional(vom_start);
     }
-    if (verwendbar.empty() || da(bisher)) {
+    if (da(bisher)) {
         return std::nullopt;
     }
-    return adresse_waehlen(verwendbar);
+    for (const auto* quelle : {&lage.quellen, &lage.mdns}) {
+        std::vector<Ipv4Adresse> kandidaten = adressen_bereinigen(*quelle);
+        std::erase_if(kandidaten, [&](Ipv4Adresse ip) { return !da(ip); });
+        if (!kandidaten.empty()) {
+            return adresse_waehlen(kandidaten);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace tarvok

@@ -41,15 +41,30 @@ struct ServerAdresse {
 // typed but trimmed), otherwise the automatic choice.
 ServerAdresse server_ip_ermitteln(std::string_view einstellung, const Namensaufloesung& namensadressen);
 
-// After the computer's addresses changed, with the addresses it has now:
-// the address to use from then on, if not bisher. A configured address
-// (einstellung not blank) stays. The address chosen at the start (vom_start)
-// is taken again whenever it is one of adressen: while the WLAN reconnects
-// the server may have moved to a virtual adapter, whose address would
-// otherwise stay for good. Else bisher stays while it is one of adressen,
-// or when adressen holds no usable one (it may come back); otherwise the
-// choice of adresse_waehlen among adressen.
+// What the computer has after its interfaces or addresses changed.
+struct Adresslage {
+    // Every address of the computer, on every interface that is up,
+    // multicast or not: an address is the computer's while it is here.
+    std::vector<Ipv4Adresse> am_rechner;
+    // What the start chooses from: the host name's addresses and the
+    // default route's (lokale_ipv4_adressen).
+    std::vector<Ipv4Adresse> quellen;
+    // Those of the interfaces the mDNS responder serves.
+    std::vector<Ipv4Adresse> mdns;
+};
+
+// After the computer's addresses changed: the address to use from then
+// on, if not bisher. A configured address (einstellung not blank) stays.
+// The address chosen at the start (vom_start) is taken again whenever the
+// computer has it: while the WLAN reconnects the server may have moved to a
+// virtual adapter, whose address would otherwise stay for good. Else
+// bisher stays while the computer has it. Otherwise the choice of
+// adresse_waehlen among the start's sources, of those the computer has
+// (right after a change the name service may still know an old address);
+// where they give none (the new network's default route may come a moment
+// after its address), among the responder's interfaces; and where those
+// have none either, bisher stays (it may come back).
 std::optional<Ipv4Adresse> adresse_neu_waehlen(std::string_view einstellung, Ipv4Adresse bisher,
-                                               Ipv4Adresse vom_start, const std::vector<Ipv4Adresse>& adressen);
+                                               Ipv4Adresse vom_start, const Adresslage& lage);
 
 } // namespace tarvok

@@ -416,6 +416,21 @@ TEST_F(ZweitesNetz, NeueAdresseErsetztDieAlteImAdresseintrag) {
     responder.schliessen();
 }
 
+// The server moved to another address of an interface (its follow-up,
+// from another thread): the responder's address record there carries it in
+// place of the interface's first, and the old one gets its goodbye.
+TEST_F(ZweitesNetz, GesetzteAdresseStehtImAdresseintrag) {
+    ip("addr add 10.76.0.9/24 dev tnet2");
+    MdnsResponder responder;
+    responder.dienst_registrieren(withrottle_dienst());
+    ASSERT_TRUE(von_mit_a("10.76.0.1", "10.76.0.1", false));
+
+    responder.adresse_setzen("10.76.0.9");
+    EXPECT_TRUE(von_mit_a("10.76.0.1", "10.76.0.1", true));
+    EXPECT_TRUE(von_mit_a("10.76.0.1", "10.76.0.9", false));
+    responder.schliessen();
+}
+
 // An interface made anew (the driver reset, the stick re-plugged) is a new
 // interface to the system, even with the same address: the responder joins
 // the group there again and announces the service.

@@ -86,34 +86,57 @@ TEST(AdresseNeuWaehlen, NurWennDieBisherigeFehltOderDieDesStartsWiederkommt) {
         const char* einstellung;
         Ipv4Adresse bisher;
         Ipv4Adresse vom_start;
-        Liste jetzt;
+        Adresslage lage;
         std::optional<Ipv4Adresse> neu;
     };
+    // All three sources give the same, as on a computer whose host name
+    // resolves to each of its addresses, all of them on multicast links.
+    const auto ueberall = [](const Liste& a) { return Adresslage{a, a, a}; };
     const std::optional<Ipv4Adresse> keine;
     const std::vector<Fall> faelle = {
-        {"bisherige noch da", "", "10.78.0.1", "10.78.0.1", {"192.168.1.5", "10.78.0.1"}, keine},
-        {"bisherige noch da, neben einer besseren", "", "192.168.1.5", "192.168.1.5", {"10.0.0.2", "192.168.1.5"},
-         keine},
-        {"anderes netz", "", "10.78.0.1", "10.78.0.1", {"10.79.0.1"}, Ipv4Adresse("10.79.0.1")},
+        {"bisherige noch da", "", "10.78.0.1", "10.78.0.1", ueberall({"192.168.1.5", "10.78.0.1"}), keine},
+        {"bisherige noch da, neben einer besseren", "", "192.168.1.5", "192.168.1.5",
+         ueberall({"10.0.0.2", "192.168.1.5"}), keine},
+        {"anderes netz", "", "10.78.0.1", "10.78.0.1", ueberall({"10.79.0.1"}), Ipv4Adresse("10.79.0.1")},
         {"neue adresse: dieselben regeln", "", "10.78.0.1", "10.78.0.1",
-         {"203.0.113.5", "192.168.1.20", "192.168.1.3"}, Ipv4Adresse("192.168.1.20")},
-        {"nur loopback und link-local", "", "10.78.0.1", "10.78.0.1", {"127.0.0.1", "169.254.4.4"}, keine},
-        {"gar keine", "", "10.78.0.1", "10.78.0.1", {}, keine},
-        {"eingetragene bleibt", " 10.1 ", "10.0.0.1", "10.0.0.1", {"10.79.0.1"}, keine},
+         ueberall({"203.0.113.5", "192.168.1.20", "192.168.1.3"}), Ipv4Adresse("192.168.1.20")},
+        {"nur loopback und link-local", "", "10.78.0.1", "10.78.0.1", ueberall({"127.0.0.1", "169.254.4.4"}), keine},
+        {"gar keine", "", "10.78.0.1", "10.78.0.1", ueberall({}), keine},
+        {"eingetragene bleibt", " 10.1 ", "10.0.0.1", "10.0.0.1", ueberall({"10.79.0.1"}), keine},
         // The WLAN reconnects beside docker0: the server waits there, and
         // goes back once the WLAN has its address again.
-        {"wlan weg: zum virtuellen adapter", "", "192.168.1.5", "192.168.1.5", {"172.17.0.1"},
+        {"wlan weg: zum virtuellen adapter", "", "192.168.1.5", "192.168.1.5", ueberall({"172.17.0.1"}),
          Ipv4Adresse("172.17.0.1")},
-        {"die adresse des starts kommt wieder", "", "172.17.0.1", "192.168.1.5", {"172.17.0.1", "192.168.1.5"},
-         Ipv4Adresse("192.168.1.5")},
-        {"die des starts fehlt noch: bisherige bleibt", "", "172.17.0.1", "192.168.1.5", {"172.17.0.1", "10.0.0.9"},
-         keine},
-        {"die des starts fehlt, bisherige auch", "", "172.17.0.1", "192.168.1.5", {"10.0.0.9"},
+        {"die adresse des starts kommt wieder", "", "172.17.0.1", "192.168.1.5",
+         ueberall({"172.17.0.1", "192.168.1.5"}), Ipv4Adresse("192.168.1.5")},
+        {"die des starts fehlt noch: bisherige bleibt", "", "172.17.0.1", "192.168.1.5",
+         ueberall({"172.17.0.1", "10.0.0.9"}), keine},
+        {"die des starts fehlt, bisherige auch", "", "172.17.0.1", "192.168.1.5", ueberall({"10.0.0.9"}),
          Ipv4Adresse("10.0.0.9")},
-        {"die des starts allein wieder", "", "10.0.0.9", "192.168.1.5", {"192.168.1.5"}, Ipv4Adresse("192.168.1.5")},
+        {"die des starts allein wieder", "", "10.0.0.9", "192.168.1.5", ueberall({"192.168.1.5"}),
+         Ipv4Adresse("192.168.1.5")},
+        // The start took the address of a VPN tunnel, which has no
+        // multicast, so the responder does not serve it: it is still the
+        // computer's when an address comes elsewhere.
+        {"ohne multicast: die des starts bleibt", "", "10.5.0.1", "10.5.0.1",
+         {{"10.5.0.1", "10.77.0.1", "10.77.0.9"}, {"10.5.0.1", "10.77.0.1"}, {"10.77.0.1", "10.77.0.9"}}, keine},
+        {"ohne multicast: die des starts kommt wieder", "", "10.77.0.1", "10.5.0.1",
+         {{"10.77.0.1", "10.5.0.1"}, {"10.5.0.1", "10.77.0.1"}, {"10.77.0.1"}}, Ipv4Adresse("10.5.0.1")},
+        // Chosen again as at the start: from the host name's addresses and
+        // the default route's, not the first of the responder's.
+        {"tunnel weg: die quellen des starts", "", "10.5.0.1", "10.5.0.1",
+         {{"10.77.0.1", "192.168.1.20"}, {"192.168.1.20"}, {"10.77.0.1", "192.168.1.20"}},
+         Ipv4Adresse("192.168.1.20")},
+        {"eine namensadresse, die der rechner nicht mehr hat", "", "192.168.1.5", "192.168.1.5",
+         {{"10.77.0.1", "192.168.1.20"}, {"10.9.9.9", "192.168.1.20"}, {"10.77.0.1", "192.168.1.20"}},
+         Ipv4Adresse("192.168.1.20")},
+        // A new network's address before its default route: what the
+        // responder serves, not the tunnel first in text order.
+        {"die quellen geben keine: die des responders", "", "10.78.0.1", "10.78.0.1",
+         {{"10.5.0.1", "10.79.0.1"}, {"127.0.1.1"}, {"10.79.0.1"}}, Ipv4Adresse("10.79.0.1")},
     };
     for (const auto& f : faelle) {
-        EXPECT_EQ(adresse_neu_waehlen(f.einstellung, f.bisher, f.vom_start, f.jetzt), f.neu) << f.fall;
+        EXPECT_EQ(adresse_neu_waehlen(f.einstellung, f.bisher, f.vom_start, f.lage), f.neu) << f.fall;
     }
 }
 
