@@ -31,7 +31,7 @@ void EchoServer::annehmen() {
         std::optional<std::pair<Socket, Endpunkt>> neu;
         try {
             neu = lauscher_.annehmen();
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             return;
         }
         if (!neu) {
@@ -68,6 +68,6 @@ void EchoServer::bedienen(const std::shared_ptr<Socket>& v) {
             }
             rest.erase(0, anfang);
         }
-    } catch (const NetzFehler&) {
+    } catch (const SystemFehler&) {
     }
 }

@@ -66,12 +66,12 @@ const std::array<Endpunkt, 4> ABSENDER = {{
 // The interfaces the fuzzer moves between: the test LAN, a new lease on
 // it, none, a second one beside it, and the LAN's adapter made anew.
 const std::array<std::vector<MdnsNetz>, 6> NETZE = {{
-    {{1, 0x0A4D0001}},
-    {{1, 0x0A4D0009}},
+    {{1, Ipv4Adresse(0x0A4D0001)}},
+    {{1, Ipv4Adresse(0x0A4D0009)}},
     {},
-    {{1, 0x0A4D0001}, {2, 0xC0A80105}},
-    {{7, 0x0A4D0001}},
-    {{2, 0xC0A80105}},
+    {{1, Ipv4Adresse(0x0A4D0001)}, {2, Ipv4Adresse(0xC0A80105)}},
+    {{7, Ipv4Adresse(0x0A4D0001)}},
+    {{2, Ipv4Adresse(0xC0A80105)}},
 }};
 
 // e is a PTR or an SRV that points at name.
@@ -103,7 +103,7 @@ void reihenfolge_pruefen(const MdnsNachricht& n) {
     }
 }
 
-bool ist_adresse_von(const std::vector<MdnsNetz>& netze, std::uint32_t schnittstelle, std::uint32_t adresse) {
+bool ist_adresse_von(const std::vector<MdnsNetz>& netze, std::uint32_t schnittstelle, Ipv4Adresse adresse) {
     return std::ranges::any_of(netze, [&](const MdnsNetz& n) {
         return n.schnittstelle == schnittstelle && n.adresse == adresse;
     });
@@ -113,7 +113,7 @@ const DienstBeschreibung DIENST{
     .typ = "_withrottle._tcp.local.",
     .name = "TARVOK-Selbsttest._withrottle._tcp.local.",
     .server = "tarvokpc.local.",
-    .adresse = 0x0A4D0001,
+    .adresse = Ipv4Adresse(0x0A4D0001),
     .port = 12090,
     .eigenschaften = {{"version", "2.0"}, {"description", "TARVOK Selbsttest fuer Bausatzempfaenger"}},
 };
@@ -146,9 +146,9 @@ struct Lauf {
         return nullptr;
     }
 
-    static std::uint32_t als_adresse(const std::vector<std::uint8_t>& r) {
-        return static_cast<std::uint32_t>(r[0]) << 24 | static_cast<std::uint32_t>(r[1]) << 16 |
-               static_cast<std::uint32_t>(r[2]) << 8 | r[3];
+    static Ipv4Adresse als_adresse(const std::vector<std::uint8_t>& r) {
+        return Ipv4Adresse(static_cast<std::uint32_t>(r[0]) << 24 | static_cast<std::uint32_t>(r[1]) << 16 |
+                           static_cast<std::uint32_t>(r[2]) << 8 | r[3]);
     }
 
     void antwort_pruefen(const MdnsNachricht& n, const Sendung& s, bool goodbye) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ipv4_adresse.hpp"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,7 +15,7 @@ struct DienstBeschreibung {
     std::string typ;     // "_withrottle._tcp.local."
     std::string name;    // instance: "<display name>._withrottle._tcp.local."
     std::string server;  // target host: "<host name>.local."
-    std::uint32_t adresse = 0; // IPv4, host byte order
+    Ipv4Adresse adresse;
     std::uint16_t port = 0;
     // TXT entries in the order they go on the wire.
     std::vector<std::pair<std::string, std::string>> eigenschaften;

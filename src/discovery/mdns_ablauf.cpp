@@ -131,7 +131,7 @@ void MdnsAblauf::netze_setzen(std::vector<MdnsNetz> netze, Zeit jetzt) {
         // The interface had another address before, now or before it lost
         // its last one (an address is often removed before the next is
         // added): caches on its link hold the old address, no longer ours.
-        std::optional<std::uint32_t> alt;
+        std::optional<Ipv4Adresse> alt;
         if (bisher != nullptr) {
             alt = bisher->netz.adresse;
         } else if (const auto v = verschwunden_.find(n.schnittstelle); v != verschwunden_.end()) {

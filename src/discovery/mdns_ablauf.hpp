@@ -19,8 +19,7 @@
 
 namespace tarvok {
 
-inline constexpr const char* MDNS_GRUPPE = "224.0.0.251";
-inline constexpr std::uint32_t MDNS_GRUPPE_ADRESSE = 0xE00000FB; // the same, host byte order
+inline constexpr Ipv4Adresse MDNS_GRUPPE = "224.0.0.251";
 
 // One datagram to send: to the querier, or (no ziel) to the mDNS group on
 // the interface schnittstelle.
@@ -181,7 +180,7 @@ private:
     // Interfaces that lost their last address while our address record
     // was out there, with that address: if one comes back with another,
     // the old one gets its goodbye then.
-    std::map<std::uint32_t, std::uint32_t> verschwunden_;
+    std::map<std::uint32_t, Ipv4Adresse> verschwunden_;
 
     Phase phase_ = Phase::proben;
     int proben_gesendet_ = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ipv4_adresse.hpp"
+
 #include <string>
 #include <vector>
 
@@ -15,12 +17,12 @@ namespace tarvok {
 class MdnsBeobachter {
 public:
     // A query that asks for our service type or instance.
-    virtual void dnssd_anfrage(const std::string& absender) = 0;
+    virtual void dnssd_anfrage(Ipv4Adresse absender) = 0;
     // A response of ours that left the socket.
     virtual void dnssd_antwort() = 0;
     // The interfaces joined to the mDNS group, each by the address the
     // service is advertised with there.
-    virtual void schnittstellen_gewaehlt(const std::vector<std::string>& adressen) = 0;
+    virtual void schnittstellen_gewaehlt(const std::vector<Ipv4Adresse>& adressen) = 0;
     // The instance label being probed or published, also after a rename.
     virtual void dienstname_gewaehlt(const std::string& label) = 0;
 

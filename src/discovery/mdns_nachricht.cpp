@@ -354,7 +354,8 @@ std::vector<std::uint8_t> mdns_nachricht_schreiben(const MdnsNachricht& n) {
     return std::move(s.bytes);
 }
 
-std::vector<std::uint8_t> rdata_a(std::uint32_t adresse) {
+std::vector<std::uint8_t> rdata_a(Ipv4Adresse ip) {
+    const std::uint32_t adresse = ip.zahl();
     return {static_cast<std::uint8_t>(adresse >> 24), static_cast<std::uint8_t>(adresse >> 16),
             static_cast<std::uint8_t>(adresse >> 8), static_cast<std::uint8_t>(adresse)};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ipv4_adresse.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -100,7 +102,7 @@ std::optional<MdnsNachricht> mdns_nachricht_lesen(std::span<const std::uint8_t> 
 std::vector<std::uint8_t> mdns_nachricht_schreiben(const MdnsNachricht& nachricht);
 
 // Record data of the types we publish.
-std::vector<std::uint8_t> rdata_a(std::uint32_t adresse_host_reihenfolge);
+std::vector<std::uint8_t> rdata_a(Ipv4Adresse adresse);
 std::vector<std::uint8_t> rdata_ptr(const DnsName& ziel);
 std::vector<std::uint8_t> rdata_srv(std::uint16_t prioritaet, std::uint16_t gewicht, std::uint16_t port,
                                     const DnsName& ziel);

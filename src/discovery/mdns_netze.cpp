@@ -4,7 +4,7 @@
 
 namespace tarvok {
 
-std::vector<MdnsNetz> mdns_netze(const std::vector<Ipv4Schnittstelle>& schnittstellen, std::uint32_t bevorzugt) {
+std::vector<MdnsNetz> mdns_netze(const std::vector<Ipv4Schnittstelle>& schnittstellen, Ipv4Adresse bevorzugt) {
     std::vector<MdnsNetz> netze;
     for (const Ipv4Schnittstelle& s : schnittstellen) {
         const auto vorhanden =

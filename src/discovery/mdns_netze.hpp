@@ -12,13 +12,13 @@ namespace tarvok {
 // name only addresses that are valid on it.
 struct MdnsNetz {
     std::uint32_t schnittstelle = 0; // the system's interface index
-    std::uint32_t adresse = 0;       // host byte order
+    Ipv4Adresse adresse;
 
     bool operator==(const MdnsNetz&) const = default;
 };
 
 // The interfaces of the list, each once, in the list's order; each with
 // bevorzugt where it has that address, else with its first address.
-std::vector<MdnsNetz> mdns_netze(const std::vector<Ipv4Schnittstelle>& schnittstellen, std::uint32_t bevorzugt);
+std::vector<MdnsNetz> mdns_netze(const std::vector<Ipv4Schnittstelle>& schnittstellen, Ipv4Adresse bevorzugt);
 
 } // namespace tarvok

@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace tarvok {
 
@@ -37,8 +38,6 @@ std::uint32_t zufalls_saat() {
     return quelle() ^ static_cast<std::uint32_t>(Takt::now().time_since_epoch().count());
 }
 
-bool ist_loopback(std::uint32_t adresse) { return (adresse >> 24) == 127; }
-
 } // namespace
 
 // The responder's thread and what it owns, and the requests other threads
@@ -51,17 +50,17 @@ struct MdnsResponder::Faden {
     Socket socket;
     std::unique_ptr<Wartestelle> wartestelle; // its wecken() from any thread
     std::vector<Ipv4Schnittstelle> schnittstellen; // as last read and taken over
-    std::map<std::uint32_t, std::uint32_t> mitglied; // interface index -> the address joined with
+    std::map<std::uint32_t, Ipv4Adresse> mitglied; // interface index -> the address joined with
     // While set, the interfaces are read again from then on: the last read
     // failed or was not taken over.
     std::optional<Takt::time_point> nachlesen_ab;
     std::unique_ptr<MdnsAblauf> ablauf;
-    AdresseNachfuehren nachfuehren;
-    std::uint32_t adresse = 0; // the service's; preferred where an interface has it
+    NetzGeaendert aenderung_melden; // the owner's, called at every change
+    Ipv4Adresse adresse; // the service's; preferred where an interface has it
     // The interface multicast was last sent on, as set on the socket: the
     // system keeps the index it found for the address, so a re-created
     // interface needs setting again even with the same address.
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> sendet_ueber; // index, address
+    std::optional<std::pair<std::uint32_t, Ipv4Adresse>> sendet_ueber; // index, address
     std::thread thread;
 
     std::mutex schliessen_sperre; // one schliessen() at a time joins
@@ -73,12 +72,15 @@ struct MdnsResponder::Faden {
     bool ende = false;
     bool abmelden_gewuenscht = false;
     bool abgemeldet = false;
+    std::optional<Ipv4Adresse> neue_adresse;
 
     void laufen() noexcept;
     // One pass of the thread's loop; false once it is to end.
     bool runde(std::vector<char>& puffer, bool& netz_geaendert);
     void auftraege_erledigen(bool& beenden);
     void schnittstellen_lesen();
+    // The interfaces (neu) or the service's address (neue_adresse) changed.
+    void netze_uebernehmen(std::vector<Ipv4Schnittstelle> neu, Ipv4Adresse neue_adresse);
     void mitgliedschaften_abgleichen(const std::vector<MdnsNetz>& netze);
     // Whether the socket failed; handles at most PAKETE_JE_RUNDE datagrams.
     bool pakete_lesen(std::vector<char>& puffer);
@@ -101,24 +103,24 @@ MdnsResponder::MdnsResponder(MdnsBeobachter* beobachter) : faden_(std::make_uniq
     s.empfangsweg_melden();
     // Before the interfaces are read, so no change after it goes unnoticed.
     f.wartestelle = std::make_unique<Wartestelle>(s);
-    f.schnittstellen = ipv4_multicast_schnittstellen();
+    f.schnittstellen = ipv4_schnittstellen(Schnittstellenwahl::multicast);
     f.mitgliedschaften_abgleichen(mdns_netze(f.schnittstellen, f.adresse));
 }
 
 MdnsResponder::~MdnsResponder() { schliessen(); }
 
-void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst, AdresseNachfuehren nachfuehren) {
+void MdnsResponder::dienst_registrieren(const DienstBeschreibung& dienst, NetzGeaendert netz_geaendert) {
     Faden& f = *faden_;
     const std::lock_guard lock(f.sperre);
     if (f.ende || f.dienst) {
         throw std::logic_error("MdnsResponder: only one service, and only before schliessen()");
     }
     // Refused by the system unless the address is one of ours.
-    f.socket.multicast_schnittstelle_setzen(ipv4_als_text(dienst.adresse));
+    f.socket.multicast_schnittstelle_setzen(dienst.adresse);
     const auto netze = mdns_netze(f.schnittstellen, dienst.adresse);
     f.ablauf = std::make_unique<MdnsAblauf>(dienst, netze, Takt::now(), zufalls_saat());
     f.adresse = dienst.adresse;
-    f.nachfuehren = std::move(nachfuehren);
+    f.aenderung_melden = std::move(netz_geaendert);
     f.dienst = dienst;
     // Where an interface has the service's address besides its first, the
     // membership and the window's line go by the advertised one.
@@ -143,6 +145,20 @@ void MdnsResponder::dienst_zurueckziehen(const DienstBeschreibung& dienst) noexc
         f.auftrag_geaendert.wait_for(lock, ABMELDEN_WARTEN, [&f] { return f.abgemeldet || !f.laeuft; });
     } catch (...) {
         // Withdrawing never fails; the records then expire by their TTL.
+    }
+}
+
+void MdnsResponder::adresse_setzen(Ipv4Adresse adresse) noexcept {
+    Faden& f = *faden_;
+    try {
+        const std::lock_guard lock(f.sperre);
+        if (!f.laeuft) {
+            return;
+        }
+        f.neue_adresse = adresse;
+        f.wartestelle->wecken();
+    } catch (...) {
+        // A lock that cannot be had: the service stays at its address.
     }
 }
 
@@ -226,12 +242,27 @@ bool MdnsResponder::Faden::runde(std::vector<char>& puffer, bool& netz_geaendert
 
 void MdnsResponder::Faden::auftraege_erledigen(bool& beenden) {
     bool jetzt_abmelden = false;
+    std::optional<Ipv4Adresse> adresse_neu;
     {
         const std::lock_guard lock(sperre);
         beenden = ende;
         jetzt_abmelden = abmelden_gewuenscht && !abgemeldet;
+        adresse_neu = neue_adresse;
     }
-    if (beenden || !jetzt_abmelden) {
+    if (beenden) {
+        return;
+    }
+    if (adresse_neu) {
+        if (*adresse_neu != adresse) {
+            netze_uebernehmen(schnittstellen, *adresse_neu);
+        }
+        // Only now: should the round fail, the next one takes it again.
+        const std::lock_guard lock(sperre);
+        if (neue_adresse == adresse_neu) {
+            neue_adresse.reset();
+        }
+    }
+    if (!jetzt_abmelden) {
         return;
     }
     senden(ablauf->abmelden());
@@ -247,21 +278,27 @@ void MdnsResponder::Faden::auftraege_erledigen(bool& beenden) {
 // same change twice.
 void MdnsResponder::Faden::schnittstellen_lesen() {
     nachlesen_ab = Takt::now() + NACHLESEN;
+    if (aenderung_melden) {
+        aenderung_melden();
+    }
     std::vector<Ipv4Schnittstelle> neu;
     try {
-        neu = ipv4_multicast_schnittstellen();
-    } catch (const NetzFehler&) {
+        neu = ipv4_schnittstellen(Schnittstellenwahl::multicast);
+    } catch (const SystemFehler&) {
         return;
     }
     if (neu != schnittstellen) {
-        const std::uint32_t neue_adresse = nachfuehren ? nachfuehren(neu) : adresse;
-        const auto netze = mdns_netze(neu, neue_adresse);
-        mitgliedschaften_abgleichen(netze);
-        ablauf->netze_setzen(netze, Takt::now());
-        schnittstellen = std::move(neu);
-        adresse = neue_adresse;
+        netze_uebernehmen(std::move(neu), adresse);
     }
     nachlesen_ab.reset();
+}
+
+void MdnsResponder::Faden::netze_uebernehmen(std::vector<Ipv4Schnittstelle> neu, Ipv4Adresse neue_adresse) {
+    const auto netze = mdns_netze(neu, neue_adresse);
+    mitgliedschaften_abgleichen(netze);
+    ablauf->netze_setzen(netze, Takt::now());
+    schnittstellen = std::move(neu);
+    adresse = neue_adresse;
 }
 
 // A member on exactly the interfaces of the list, with the address the
@@ -270,7 +307,7 @@ void MdnsResponder::Faden::schnittstellen_lesen() {
 // and Windows keeps a membership by the address it was made with, so an
 // interface whose address changed is left and joined anew.
 void MdnsResponder::Faden::mitgliedschaften_abgleichen(const std::vector<MdnsNetz>& netze) {
-    std::map<std::uint32_t, std::uint32_t> gewuenscht;
+    std::map<std::uint32_t, Ipv4Adresse> gewuenscht;
     for (const MdnsNetz& n : netze) {
         gewuenscht.emplace(n.schnittstelle, n.adresse);
     }
@@ -282,7 +319,7 @@ void MdnsResponder::Faden::mitgliedschaften_abgleichen(const std::vector<MdnsNet
         }
         try {
             socket.multicast_verlassen(MDNS_GRUPPE, m->first, m->second);
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             // Gone with its interface.
         }
         m = mitglied.erase(m);
@@ -294,15 +331,15 @@ void MdnsResponder::Faden::mitgliedschaften_abgleichen(const std::vector<MdnsNet
         try {
             socket.multicast_beitreten(MDNS_GRUPPE, index, adresse);
             mitglied.emplace(index, adresse);
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             // Gone again meanwhile, or refused: tried again at the next change.
         }
     }
     if (beobachter != nullptr) {
-        std::vector<std::string> adressen;
+        std::vector<Ipv4Adresse> adressen;
         for (const MdnsNetz& n : netze) {
             if (const auto m = mitglied.find(n.schnittstelle); m != mitglied.end() && m->second == n.adresse) {
-                adressen.push_back(ipv4_als_text(n.adresse));
+                adressen.push_back(n.adresse);
             }
         }
         beobachter->schnittstellen_gewaehlt(adressen);
@@ -317,7 +354,7 @@ bool MdnsResponder::Faden::pakete_lesen(std::vector<char>& puffer) {
         std::optional<std::size_t> laenge;
         try {
             laenge = socket.empfangen_von(puffer, absender, weg);
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             return true;
         }
         if (!laenge) {
@@ -352,12 +389,9 @@ void MdnsResponder::Faden::empfangen(std::span<const std::uint8_t> daten, const 
 // the service's address.
 std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absender,
                                                             const Socket::Empfangsweg& weg) const {
-    const auto von = ipv4_aus_text(absender.ip);
-    if (!von) {
-        return std::nullopt;
-    }
+    const Ipv4Adresse von = absender.ip;
     const Ipv4Schnittstelle* passend = nullptr;
-    if (ist_loopback(*von)) {
+    if (von.ist_loopback()) {
         const auto eigene = std::ranges::find(schnittstellen, adresse, &Ipv4Schnittstelle::adresse);
         passend = eigene != schnittstellen.end() ? &*eigene : schnittstellen.empty() ? nullptr : &schnittstellen[0];
     } else {
@@ -367,7 +401,7 @@ std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absen
         const bool bekannt =
             std::ranges::any_of(schnittstellen, [&](const auto& s) { return s.index == weg.schnittstelle; });
         for (const Ipv4Schnittstelle& s : schnittstellen) {
-            if ((!bekannt || s.index == weg.schnittstelle) && im_netz(s, *von)) {
+            if ((!bekannt || s.index == weg.schnittstelle) && im_netz(s, von)) {
                 passend = &s;
                 break;
             }
@@ -376,7 +410,7 @@ std::optional<MdnsHerkunft> MdnsResponder::Faden::herkunft(const Endpunkt& absen
     if (passend == nullptr) {
         return std::nullopt;
     }
-    const bool direkt = ist_loopback(*von) || (weg.ziel != 0 && weg.ziel != MDNS_GRUPPE_ADRESSE);
+    const bool direkt = von.ist_loopback() || (weg.ziel != Ipv4Adresse() && weg.ziel != MDNS_GRUPPE);
     return MdnsHerkunft{absender, passend->index, direkt};
 }
 
@@ -402,13 +436,13 @@ void MdnsResponder::Faden::senden(const std::vector<Sendung>& sendungen) {
                 }
                 const std::pair wahl{ueber->index, ueber->adresse};
                 if (sendet_ueber != wahl) {
-                    socket.multicast_schnittstelle_setzen(ipv4_als_text(ueber->adresse));
+                    socket.multicast_schnittstelle_setzen(ueber->adresse);
                     sendet_ueber = wahl;
                 }
             }
             socket.senden_an({reinterpret_cast<const char*>(s.daten.data()), s.daten.size()},
                              s.ziel.value_or(Endpunkt{MDNS_GRUPPE, MDNS_PORT}));
-        } catch (const NetzFehler&) {
+        } catch (const SystemFehler&) {
             continue; // a lost datagram; mDNS repeats what matters
         }
         // The header's flags start at byte 2; probes are queries.

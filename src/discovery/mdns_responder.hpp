@@ -31,14 +31,14 @@ namespace tarvok {
 // responder's lock; it must outlive the responder.
 class MdnsResponder {
 public:
-    // Called on the responder's thread after the interfaces changed, with
-    // the new list; returns the address the service is to be found at from
-    // now on (it takes the place of dienst.adresse). Must return soon, must
-    // not throw and must not call the responder.
-    using AdresseNachfuehren = std::function<std::uint32_t(const std::vector<Ipv4Schnittstelle>&)>;
+    // Called on the responder's thread whenever the system reported a
+    // change of the computer's interfaces or addresses, of any interface,
+    // multicast or not. Must return at once (it may only hand the news on),
+    // must not throw and must not call the responder.
+    using NetzGeaendert = std::function<void()>;
 
     // Opens UDP 5353 and joins 224.0.0.251 on the interfaces; throws
-    // NetzFehler.
+    // SystemFehler.
     explicit MdnsResponder(MdnsBeobachter* beobachter = nullptr);
     ~MdnsResponder();
     MdnsResponder(const MdnsResponder&) = delete;
@@ -47,10 +47,15 @@ public:
     // Probes the name and announces the service in the background; if the
     // name is taken on the network, a new one is chosen and probed. Returns
     // at once. One service per responder; throws std::invalid_argument for
-    // names that do not fit DNS, NetzFehler if the address is not one of
+    // names that do not fit DNS, SystemFehler if the address is not one of
     // this computer's, std::logic_error on a second call or after schliessen.
-    // Without nachfuehren the service keeps dienst.adresse.
-    void dienst_registrieren(const DienstBeschreibung& dienst, AdresseNachfuehren nachfuehren = {});
+    void dienst_registrieren(const DienstBeschreibung& dienst, NetzGeaendert netz_geaendert = {});
+
+    // The address the service is to be found at from now on, in the place
+    // of dienst.adresse; from any thread. The responder's thread takes it
+    // over at once and announces it where an interface has it. Never fails:
+    // should the request be lost, the service keeps its address.
+    void adresse_setzen(Ipv4Adresse adresse) noexcept;
 
     // Sends the goodbye for the service, if it has been announced, and
     // stops answering for it; waits at most half a second. Never fails.

@@ -1,4 +1,5 @@
 #include "discovery/anmeldung.hpp"
+#include "server/portfehler.hpp"
 #include "server/selbsttest_server.hpp"
 
 #include <vector>
@@ -22,12 +23,10 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         }
         s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
         s->broadcast_erlauben();
-        s->binden(Endpunkt{std::string(HOST), UDP_PORT});
+        s->binden(Endpunkt{Ipv4Adresse(HOST), UDP_PORT});
         s->zeitlimit_setzen(ZEITLIMIT);
     } catch (const std::exception& fehler) {
-        ereignis({.art = ereignisart::SERVER_FEHLER,
-                  .fehler = "Der UDP-Port " + std::to_string(UDP_PORT) + " konnte nicht geöffnet werden:\n" +
-                            fehler.what()});
+        ereignis({.art = ereignisart::SERVER_FEHLER, .fehler = anmeldeport_fehler(fehler)});
         return;
     }
     std::vector<char> puffer(GROESSTES_DATAGRAMM);
@@ -37,8 +36,13 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         std::optional<std::size_t> laenge;
         try {
             laenge = s->empfangen_von(puffer, absender);
-        } catch (const std::exception&) {
-            return; // also how a socket shut down by the stop shows itself
+        } catch (const SystemFehler&) {
+            // The socket failed: no test can start from now on, and the
+            // window is not told.
+            return;
+        }
+        if (s->beendet()) {
+            return; // the stop
         }
         if (!laenge) {
             continue;
@@ -47,7 +51,7 @@ void TARVOKSelbsttestServer::udp_empfaenger() {
         if (anmeldung.art == Anmeldung::Art::gueltig) {
             // First, so that the announcement that binds a device counts
             // in its test's stretch of time.
-            test_starten(anmeldung.mac, absender.ip);
+            test_starten(anmeldung.mac, absender.ip.text());
         }
         beobachter.datagramm(absender.ip, anmeldung.art);
     }

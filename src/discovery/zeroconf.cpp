@@ -10,10 +10,10 @@ void TARVOKSelbsttestServer::zeroconf_starten() {
     if (stop_event.gesetzt()) {
         return; // the stop came first: nothing may be registered after it
     }
-    std::uint32_t adresse = 0;
+    Ipv4Adresse adresse;
     {
         const std::lock_guard adresse_lock(adress_sperre);
-        adresse = pc_ip_als_zahl();
+        adresse = pc_ip->adresse;
     }
     zeroconf_info = DienstBeschreibung{
         .typ = "_withrottle._tcp.local.",
@@ -24,9 +24,7 @@ void TARVOKSelbsttestServer::zeroconf_starten() {
         .eigenschaften = {{"version", "2.0"}, {"description", std::string(SERVER_DESCRIPTION)}},
     };
     zeroconf = std::make_unique<MdnsResponder>(&beobachter);
-    zeroconf->dienst_registrieren(*zeroconf_info, [this](const std::vector<Ipv4Schnittstelle>& schnittstellen) {
-        return adresse_nachfuehren(schnittstellen);
-    });
+    zeroconf->dienst_registrieren(*zeroconf_info, [this] { netz_geaendert(); });
 }
 
 void TARVOKSelbsttestServer::zeroconf_stoppen() {

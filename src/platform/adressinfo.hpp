@@ -1,24 +1,21 @@
 #pragma once
 
+#include "platform/ipv4_adresse.hpp"
 #include "platform/os_socket.hpp"
 
-#include <string>
 #include <vector>
 
 namespace tarvok {
 
-// The addresses of a resolver's answer list as dotted text, in its order:
-// getaddrinfo's addrinfo and the wide ADDRINFOW of Windows alike. The list
-// was asked for IPv4 only.
+// The addresses of a resolver's answer list, in its order: getaddrinfo's
+// addrinfo and the wide ADDRINFOW of Windows alike. The list was asked for
+// IPv4 only.
 template <class AdressInfo>
-std::vector<std::string> ipv4_texte(const AdressInfo* liste) {
-    std::vector<std::string> adressen;
+std::vector<Ipv4Adresse> ipv4_adressen(const AdressInfo* liste) {
+    std::vector<Ipv4Adresse> adressen;
     for (const AdressInfo* a = liste; a != nullptr; a = a->ai_next) {
-        char text[INET_ADDRSTRLEN] = {};
         const auto* v4 = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
-        if (::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text) != nullptr) {
-            adressen.emplace_back(text);
-        }
+        adressen.emplace_back(ntohl(v4->sin_addr.s_addr));
     }
     return adressen;
 }

@@ -1,28 +1,15 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "platform/system_fehler.hpp"
 
 namespace tarvok {
 
-// A failed socket call. what() is the operating system's own text, prefixed
-// with its error number, so the operator can quote both in a support request.
-class NetzFehler : public std::runtime_error {
-public:
-    NetzFehler(int code, const std::string& text);
+// The failures of socket calls that callers treat apart from the others;
+// every other one is a plain SystemFehler.
 
-    // Builds the error from an operating-system error number.
-    static NetzFehler aus_code(int code);
-
-    int code() const noexcept { return code_; }
-
-private:
-    int code_;
-};
-
-// A blocking call ran into its time limit. Kept apart from other failures
-// because callers treat a timeout as "try again" rather than "give up".
-class Zeitueberschreitung : public NetzFehler {
+// A blocking call ran into its time limit. Kept apart because callers treat
+// a timeout as "try again" rather than "give up".
+class Zeitueberschreitung : public SystemFehler {
 public:
     Zeitueberschreitung();
 };
@@ -31,18 +18,27 @@ public:
 // (EMFILE, ENFILE, ENOBUFS, ENOMEM; WSAEMFILE, WSAENOBUFS). The listener
 // itself is fine: the connection waits in its queue until resources are
 // free again, so the caller pauses and tries again instead of giving up.
-class Ueberlastung : public NetzFehler {
+class Ueberlastung : public SystemFehler {
 public:
-    explicit Ueberlastung(int code);
+    explicit Ueberlastung(int code) : SystemFehler(code) {}
 };
 
 // Another socket holds the address and port a bind asked for (EADDRINUSE;
-// WSAEADDRINUSE or WSAEACCES, see os::adresse_belegt). Kept apart because
-// for a server's own port that is most often the same program, started a
-// second time.
-class AdresseBelegt : public NetzFehler {
+// WSAEADDRINUSE, or WSAEACCES with a socket on the port: see
+// os::bindefehler). Kept apart because for a server's own port that is
+// most often the same program, started a second time.
+class AdresseBelegt : public SystemFehler {
 public:
-    explicit AdresseBelegt(int code);
+    explicit AdresseBelegt(int code) : SystemFehler(code) {}
+};
+
+// Windows refused the port, and no socket holds it (WSAEACCES): a port in
+// one of the ranges it keeps for itself (Hyper-V, WSL 2, Docker and WinNAT
+// take such ranges when it starts), or one a rule forbids. Kept apart
+// because no second program is to be looked for then.
+class PortGesperrt : public SystemFehler {
+public:
+    explicit PortGesperrt(int code) : SystemFehler(code) {}
 };
 
 } // namespace tarvok

@@ -4,6 +4,7 @@
 // names. socket.cpp is written against these and the calls both APIs share.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #ifdef _WIN32
@@ -38,10 +39,15 @@ void netz_initialisieren();
 // The error number of the last failed socket call on this thread.
 int letzter_fehler();
 
-// The text of a getaddrinfo failure. Windows reports those as WSA error
-// numbers (and its gai_strerror is neither thread-safe nor narrow when
-// UNICODE is defined), so there it is the system's message for the number.
-std::string namensfehler_text(int code);
+// The message for a getaddrinfo failure. Windows reports those as WSA
+// error numbers (and its gai_strerror is neither thread-safe nor narrow
+// when UNICODE is defined), so there it is the system's message for the
+// number.
+std::string namensfehler_meldung(int code);
+
+// The system's number for a call that ran out of time (ETIMEDOUT,
+// WSAETIMEDOUT).
+int zeitlimit_code();
 
 bool wuerde_blockieren(int code);
 // A call cut short by a signal, to be retried (POSIX EINTR).
@@ -51,8 +57,21 @@ bool unterbrochen(int code);
 bool annahme_verpasst(int code);
 // The system is out of descriptors, buffers or memory for the moment.
 bool ressourcen_knapp(int code);
-// bind() found the address and port in use by another socket.
-bool adresse_belegt(int code);
+// What a failed bind() means for the port asked for.
+enum class Bindefehler {
+    belegt,   // another socket holds it
+    gesperrt, // Windows keeps it for itself (an excluded port range) or a rule forbids it
+    anderer,
+};
+// From bind()'s error number alone, where it tells. Windows answers
+// WSAEACCES both for a port an exclusive socket holds (wine always, Windows
+// beside SO_REUSEADDR) and for a port it keeps for itself; then gehalten
+// says whether some socket of the computer holds the port, and it is asked
+// only then.
+Bindefehler bindefehler_deuten(int code, const std::function<bool()>& gehalten);
+// The same for a bind of h to port, asking the system who holds the port
+// where the number does not tell.
+Bindefehler bindefehler(Handle h, int code, std::uint16_t port);
 
 void schliessen(Handle h) noexcept;
 // Returns 0, or -1 with the reason in letzter_fehler().
@@ -85,6 +104,6 @@ long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& a
 // IP_ADD_MEMBERSHIP (beitreten) or IP_DROP_MEMBERSHIP of gruppe on the
 // interface with this index and address (see Socket::multicast_beitreten).
 // Returns 0, or -1 with the reason in letzter_fehler().
-int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t index, std::uint32_t adresse);
+int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t index, in_addr adresse);
 
 } // namespace tarvok::os

@@ -1,11 +1,12 @@
 #include "platform/os_socket.hpp"
 
-#include "platform/netz_fehler.hpp"
 #include "platform/system_fehler.hpp"
 
 #include <cstring>
+#include <iphlpapi.h>
 #include <mswsock.h>
 #include <mutex>
+#include <vector>
 
 namespace tarvok::os {
 
@@ -15,14 +16,16 @@ void netz_initialisieren() {
         WSADATA daten{};
         const int fehler = ::WSAStartup(MAKEWORD(2, 2), &daten);
         if (fehler != 0) {
-            throw NetzFehler::aus_code(fehler);
+            throw SystemFehler(fehler);
         }
     });
 }
 
 int letzter_fehler() { return ::WSAGetLastError(); }
 
-std::string namensfehler_text(int code) { return fehlernummer_text(code) + " " + systemmeldung(code); }
+std::string namensfehler_meldung(int code) { return systemmeldung(code); }
+
+int zeitlimit_code() { return WSAETIMEDOUT; }
 
 bool wuerde_blockieren(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
 
@@ -43,9 +46,77 @@ bool ressourcen_knapp(int code) {
 }
 
 // A port held with SO_EXCLUSIVEADDRUSE, as ours are, refuses another
-// exclusive bind with WSAEADDRINUSE by Microsoft's table, and with WSAEACCES
-// under wine; a bind with SO_REUSEADDR gets WSAEACCES everywhere.
-bool adresse_belegt(int code) { return code == WSAEADDRINUSE || code == WSAEACCES; }
+// exclusive bind with WSAEADDRINUSE by Microsoft's table, and a bind with
+// SO_REUSEADDR with WSAEACCES. Wine 8 answers WSAEACCES to every second
+// bind of a TCP port held with SO_EXCLUSIVEADDRUSE. A port in one of the
+// ranges Windows keeps for itself also gets WSAEACCES; only the system's
+// list of sockets tells the two apart.
+Bindefehler bindefehler_deuten(int code, const std::function<bool()>& gehalten) {
+    if (code == WSAEADDRINUSE) {
+        return Bindefehler::belegt;
+    }
+    if (code == WSAEACCES) {
+        return gehalten() ? Bindefehler::belegt : Bindefehler::gesperrt;
+    }
+    return Bindefehler::anderer;
+}
+
+namespace {
+
+// One of iphlpapi's tables of sockets, into puffer; false if it cannot be
+// had. The table can grow between the size query and the call.
+template <class Holen>
+bool tabelle_holen(std::vector<unsigned char>& puffer, Holen holen) {
+    DWORD groesse = 0;
+    DWORD fehler = holen(nullptr, &groesse);
+    for (int versuch = 0; versuch < 4 && fehler == ERROR_INSUFFICIENT_BUFFER; ++versuch) {
+        puffer.resize(groesse);
+        fehler = holen(puffer.data(), &groesse);
+    }
+    return fehler == NO_ERROR;
+}
+
+// Whether a TCP listener or a bound UDP socket of the computer has port;
+// true also when the system's table cannot be read, as a port nobody holds
+// is the rarer case.
+bool port_gehalten(int typ, std::uint16_t port) {
+    std::vector<unsigned char> puffer;
+    const auto hat_port = [port](const auto& tabelle) {
+        for (DWORD i = 0; i < tabelle.dwNumEntries; ++i) {
+            if (ntohs(static_cast<u_short>(tabelle.table[i].dwLocalPort)) == port) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (typ == SOCK_STREAM) {
+        if (!tabelle_holen(puffer, [](void* p, DWORD* g) {
+                return ::GetExtendedTcpTable(p, g, FALSE, AF_INET, TCP_TABLE_BASIC_LISTENER, 0);
+            })) {
+            return true;
+        }
+        return hat_port(*reinterpret_cast<const MIB_TCPTABLE*>(puffer.data()));
+    }
+    if (!tabelle_holen(puffer, [](void* p, DWORD* g) {
+            return ::GetExtendedUdpTable(p, g, FALSE, AF_INET, UDP_TABLE_BASIC, 0);
+        })) {
+        return true;
+    }
+    return hat_port(*reinterpret_cast<const MIB_UDPTABLE*>(puffer.data()));
+}
+
+} // namespace
+
+Bindefehler bindefehler(Handle h, int code, std::uint16_t port) {
+    return bindefehler_deuten(code, [h, port] {
+        int typ = 0;
+        int laenge = sizeof typ;
+        if (::getsockopt(h, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&typ), &laenge) != 0) {
+            return true;
+        }
+        return port_gehalten(typ, port);
+    });
+}
 
 void schliessen(Handle h) noexcept { ::closesocket(h); }
 
@@ -142,10 +213,10 @@ long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& a
 }
 
 // By address (see Socket::multicast_beitreten).
-int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t, std::uint32_t adresse) {
+int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t, in_addr adresse) {
     ip_mreq m{};
     m.imr_multiaddr = gruppe;
-    m.imr_interface.s_addr = htonl(adresse);
+    m.imr_interface = adresse;
     return ::setsockopt(h, IPPROTO_IP, beitreten ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP,
                         reinterpret_cast<const char*>(&m), sizeof m);
 }

@@ -2,6 +2,6 @@
 
 namespace tarvok {
 
-std::vector<std::string> eigene_namensadressen() { return ipv4_adressen_von(rechnername()); }
+std::vector<Ipv4Adresse> eigene_namensadressen() { return ipv4_adressen_von(rechnername()); }
 
 } // namespace tarvok

@@ -1,8 +1,8 @@
 #include "platform/rechnername.hpp"
 
 #include "platform/adressinfo.hpp"
-#include "platform/netz_fehler.hpp"
 #include "platform/os_socket.hpp"
+#include "platform/system_fehler.hpp"
 #include "platform/windows_text.hpp"
 
 #include <memory>
@@ -17,13 +17,13 @@ std::string rechnername() {
     ::GetComputerNameExW(ComputerNameDnsHostname, nullptr, &laenge);
     std::wstring name(laenge, L'\0');
     if (laenge == 0 || !::GetComputerNameExW(ComputerNameDnsHostname, name.data(), &laenge)) {
-        throw NetzFehler::aus_code(static_cast<int>(::GetLastError()));
+        throw SystemFehler(static_cast<int>(::GetLastError()));
     }
     name.resize(laenge);
     return os::utf8_aus_breit(name);
 }
 
-std::vector<std::string> ipv4_adressen_von(const std::string& name) {
+std::vector<Ipv4Adresse> ipv4_adressen_von(const std::string& name) {
     os::netz_initialisieren();
     ADDRINFOW wunsch{};
     wunsch.ai_family = AF_INET;
@@ -31,10 +31,10 @@ std::vector<std::string> ipv4_adressen_von(const std::string& name) {
     ADDRINFOW* liste = nullptr;
     const int fehler = ::GetAddrInfoW(os::breit_aus_utf8(name).c_str(), nullptr, &wunsch, &liste);
     if (fehler != 0) {
-        throw NetzFehler(fehler, os::namensfehler_text(fehler));
+        throw SystemFehler(fehler, os::namensfehler_meldung(fehler));
     }
     const std::unique_ptr<ADDRINFOW, decltype(&::FreeAddrInfoW)> halter(liste, &::FreeAddrInfoW);
-    return ipv4_texte(liste);
+    return ipv4_adressen(liste);
 }
 
 } // namespace tarvok

@@ -2,8 +2,8 @@
 
 namespace tarvok {
 
-bool im_netz(const Ipv4Schnittstelle& schnittstelle, std::uint32_t adresse) {
-    return (schnittstelle.adresse & schnittstelle.netzmaske) == (adresse & schnittstelle.netzmaske);
+bool im_netz(const Ipv4Schnittstelle& schnittstelle, Ipv4Adresse adresse) {
+    return (schnittstelle.adresse.zahl() & schnittstelle.netzmaske) == (adresse.zahl() & schnittstelle.netzmaske);
 }
 
 } // namespace tarvok

@@ -3,9 +3,9 @@
 #  define _WIN32_WINNT 0x0601
 #endif
 
-#include "platform/netz_fehler.hpp"
 #include "platform/os_socket.hpp"
 #include "platform/schnittstellen.hpp"
+#include "platform/system_fehler.hpp"
 #include "platform/windows_text.hpp"
 
 #include <iphlpapi.h>
@@ -23,7 +23,7 @@ std::uint32_t maske_aus_praefix(unsigned praefix) {
 
 } // namespace
 
-std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
+std::vector<Ipv4Schnittstelle> ipv4_schnittstellen(Schnittstellenwahl wahl) {
     constexpr ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
     // The list can grow between the size query and the call; try a few times.
     ULONG groesse = 16 * 1024;
@@ -38,12 +38,13 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
         return {};
     }
     if (fehler != NO_ERROR) {
-        throw NetzFehler::aus_code(static_cast<int>(fehler));
+        throw SystemFehler(static_cast<int>(fehler));
     }
     std::vector<Ipv4Schnittstelle> ergebnis;
     for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(puffer.data()); a != nullptr; a = a->Next) {
         // IfIndex 0: IPv4 is off on this adapter.
-        if (a->OperStatus != IfOperStatusUp || (a->Flags & IP_ADAPTER_NO_MULTICAST) != 0 ||
+        const bool ohne_multicast = (a->Flags & IP_ADAPTER_NO_MULTICAST) != 0;
+        if (a->OperStatus != IfOperStatusUp || (wahl == Schnittstellenwahl::multicast && ohne_multicast) ||
             a->IfType == IF_TYPE_SOFTWARE_LOOPBACK || a->IfIndex == 0) {
             continue;
         }
@@ -59,7 +60,7 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
             Ipv4Schnittstelle s;
             s.name = utf8_aus(a->FriendlyName);
             s.index = a->IfIndex;
-            s.adresse = ntohl(reinterpret_cast<const sockaddr_in*>(roh)->sin_addr.s_addr);
+            s.adresse = Ipv4Adresse(ntohl(reinterpret_cast<const sockaddr_in*>(roh)->sin_addr.s_addr));
             s.netzmaske = maske_aus_praefix(u->OnLinkPrefixLength);
             ergebnis.push_back(std::move(s));
         }

@@ -11,7 +11,7 @@ namespace {
 
 os::Handle roh(std::uintptr_t handle) { return static_cast<os::Handle>(handle); }
 
-[[noreturn]] void fehler_werfen() { throw NetzFehler::aus_code(os::letzter_fehler()); }
+[[noreturn]] void fehler_werfen() { throw SystemFehler(os::letzter_fehler()); }
 
 void pruefen(int ergebnis) {
     if (ergebnis != 0) {
@@ -19,29 +19,29 @@ void pruefen(int ergebnis) {
     }
 }
 
+in_addr in_addr_aus(Ipv4Adresse ip) {
+    in_addr a{};
+    a.s_addr = htonl(ip.zahl());
+    return a;
+}
+
 sockaddr_in sockaddr_aus(const Endpunkt& e) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(e.port);
-    if (::inet_pton(AF_INET, e.ip.c_str(), &a.sin_addr) != 1) {
-        throw NetzFehler(0, "invalid IPv4 address: " + e.ip);
-    }
+    a.sin_addr = in_addr_aus(e.ip);
     return a;
 }
 
 Endpunkt endpunkt_aus(const sockaddr_in& a) {
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-    return Endpunkt{text, ntohs(a.sin_port)};
+    return Endpunkt{Ipv4Adresse(ntohl(a.sin_addr.s_addr)), ntohs(a.sin_port)};
 }
-
-in_addr in_addr_aus(const std::string& ip) { return sockaddr_aus(Endpunkt{ip, 0}).sin_addr; }
 
 // After a failed read: an error that only means "not now" is passed over,
 // any other thrown.
 void voruebergehend_oder_werfen(int code) {
     if (!os::wuerde_blockieren(code) && !os::unterbrochen(code)) {
-        throw NetzFehler::aus_code(code);
+        throw SystemFehler(code);
     }
 }
 
@@ -61,7 +61,7 @@ Socket::Socket(int typ) {
         const int code = os::letzter_fehler();
         os::schliessen(h);
         handle_ = ungueltig;
-        throw NetzFehler::aus_code(code);
+        throw SystemFehler(code);
     }
 }
 
@@ -105,10 +105,12 @@ void Socket::binden(const Endpunkt& adresse) {
         return;
     }
     const int code = os::letzter_fehler();
-    if (os::adresse_belegt(code)) {
-        throw AdresseBelegt(code);
+    switch (os::bindefehler(roh(handle_), code, adresse.port)) {
+    case os::Bindefehler::belegt: throw AdresseBelegt(code);
+    case os::Bindefehler::gesperrt: throw PortGesperrt(code);
+    case os::Bindefehler::anderer: break;
     }
-    throw NetzFehler::aus_code(code);
+    throw SystemFehler(code);
 }
 
 void Socket::lauschen(int warteschlange) { pruefen(::listen(roh(handle_), warteschlange)); }
@@ -120,13 +122,13 @@ void Socket::verbinden(const Endpunkt& ziel) {
     }
     const int code = os::letzter_fehler();
     if (!os::wuerde_blockieren(code)) {
-        throw NetzFehler::aus_code(code);
+        throw SystemFehler(code);
     }
     if (!bereit_warten(true, frist_ab_jetzt())) {
         throw Zeitueberschreitung();
     }
     if (const int ergebnis = os::ausstehender_fehler(roh(handle_)); ergebnis != 0) {
-        throw NetzFehler::aus_code(ergebnis);
+        throw SystemFehler(ergebnis);
     }
 }
 
@@ -162,27 +164,30 @@ bool Socket::bereit_warten(bool schreiben, std::chrono::steady_clock::time_point
     }
 }
 
-bool Socket::weiter_warten(std::chrono::steady_clock::time_point frist) const {
-    if (beendet_) {
-        throw NetzFehler(0, "socket shut down");
-    }
-    return std::chrono::steady_clock::now() < frist;
-}
-
 template <class Versuch>
 auto Socket::lesend_wiederholen(Versuch versuch) -> decltype(versuch()) {
     const auto frist = frist_ab_jetzt();
-    for (;;) {
-        if (!bereit_warten(false, frist)) {
-            return std::nullopt;
+    // Each round looks at the stop first: a shut-down datagram socket on
+    // Linux reports itself readable for ever while every read would block.
+    while (!beendet_) {
+        try {
+            if (!bereit_warten(false, frist)) {
+                return std::nullopt;
+            }
+            if (auto ergebnis = versuch()) {
+                return ergebnis;
+            }
+        } catch (const SystemFehler&) {
+            if (beendet_) {
+                return std::nullopt; // what a socket shut down under the call reports
+            }
+            throw;
         }
-        if (auto ergebnis = versuch()) {
-            return ergebnis;
-        }
-        if (!weiter_warten(frist)) {
+        if (std::chrono::steady_clock::now() >= frist) {
             return std::nullopt;
         }
     }
+    return std::nullopt;
 }
 
 std::optional<std::pair<Socket, Endpunkt>> Socket::annehmen() {
@@ -231,7 +236,7 @@ void Socket::nach_sendefehler(std::chrono::steady_clock::time_point frist) const
         return;
     }
     if (!os::wuerde_blockieren(code)) {
-        throw NetzFehler::aus_code(code);
+        throw SystemFehler(code);
     }
     if (!bereit_warten(true, frist)) {
         throw Zeitueberschreitung();
@@ -262,12 +267,16 @@ std::optional<std::size_t> Socket::datagramm_empfangen(std::span<char> puffer, E
                                                         Empfangsweg* weg) {
     return lesend_wiederholen([&]() -> std::optional<std::size_t> {
         sockaddr_in a{};
+        std::uint32_t ziel = 0;
         const auto n = os::datagramm_empfangen(roh(handle_), puffer.data(), static_cast<int>(puffer.size()), a,
-                                               weg != nullptr ? &weg->ziel : nullptr,
+                                               weg != nullptr ? &ziel : nullptr,
                                                weg != nullptr ? &weg->schnittstelle : nullptr);
         if (n < 0) {
             voruebergehend_oder_werfen(os::letzter_fehler());
             return std::nullopt;
+        }
+        if (weg != nullptr) {
+            weg->ziel = Ipv4Adresse(ziel);
         }
         absender = endpunkt_aus(a);
         return static_cast<std::size_t>(n);
@@ -287,24 +296,24 @@ void Socket::senden_an(std::string_view daten, const Endpunkt& ziel) {
     }
 }
 
-void Socket::multicast_beitreten(const std::string& gruppe, const std::string& schnittstelle) {
+void Socket::multicast_beitreten(Ipv4Adresse gruppe, Ipv4Adresse schnittstelle) {
     ip_mreq m{};
     m.imr_multiaddr = in_addr_aus(gruppe);
     m.imr_interface = in_addr_aus(schnittstelle);
     pruefen(::setsockopt(roh(handle_), IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&m), sizeof m));
 }
 
-void Socket::multicast_beitreten(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse) {
-    pruefen(os::mitgliedschaft_aendern(roh(handle_), true, in_addr_aus(gruppe), index, adresse));
+void Socket::multicast_beitreten(Ipv4Adresse gruppe, std::uint32_t index, Ipv4Adresse adresse) {
+    pruefen(os::mitgliedschaft_aendern(roh(handle_), true, in_addr_aus(gruppe), index, in_addr_aus(adresse)));
 }
 
-void Socket::multicast_verlassen(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse) {
-    pruefen(os::mitgliedschaft_aendern(roh(handle_), false, in_addr_aus(gruppe), index, adresse));
+void Socket::multicast_verlassen(Ipv4Adresse gruppe, std::uint32_t index, Ipv4Adresse adresse) {
+    pruefen(os::mitgliedschaft_aendern(roh(handle_), false, in_addr_aus(gruppe), index, in_addr_aus(adresse)));
 }
 
 void Socket::empfangsweg_melden() { pruefen(os::option_setzen(roh(handle_), IPPROTO_IP, IP_PKTINFO, 1)); }
 
-void Socket::multicast_schnittstelle_setzen(const std::string& schnittstelle) {
+void Socket::multicast_schnittstelle_setzen(Ipv4Adresse schnittstelle) {
     const in_addr a = in_addr_aus(schnittstelle);
     pruefen(::setsockopt(roh(handle_), IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&a), sizeof a));
 }
@@ -330,20 +339,6 @@ void Socket::beenden() noexcept {
         ::shutdown(roh(handle_), SHUT_RDWR);
 #endif
     }
-}
-
-std::optional<std::uint32_t> ipv4_aus_text(const std::string& text) {
-    in_addr a{};
-    if (::inet_pton(AF_INET, text.c_str(), &a) != 1) {
-        return std::nullopt;
-    }
-    return ntohl(a.s_addr);
-}
-
-std::string ipv4_als_text(std::uint32_t adresse) {
-    sockaddr_in a{};
-    a.sin_addr.s_addr = htonl(adresse);
-    return endpunkt_aus(a).ip;
 }
 
 } // namespace tarvok

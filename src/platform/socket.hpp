@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ipv4_adresse.hpp"
 #include "platform/netz_fehler.hpp"
 
 #include <atomic>
@@ -7,15 +8,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <utility>
 
 namespace tarvok {
 
-// An IPv4 address in dotted text and a port.
+// An IPv4 address and a port.
 struct Endpunkt {
-    std::string ip;
+    Ipv4Adresse ip;
     std::uint16_t port = 0;
 
     bool operator==(const Endpunkt&) const = default;
@@ -61,7 +61,8 @@ public:
     };
     void adresse_wiederverwenden(Portfreigabe freigabe = Portfreigabe::geteilt);
     void broadcast_erlauben();
-    // Throws AdresseBelegt when another socket holds the address and port.
+    // Throws AdresseBelegt when another socket holds the address and port,
+    // PortGesperrt when Windows keeps the port to itself.
     void binden(const Endpunkt& adresse);
     void lauschen(int warteschlange);
     // Connecting a datagram socket sends nothing; it only fixes the route.
@@ -71,10 +72,13 @@ public:
     // Limit for every later wait; negative means no limit.
     void zeitlimit_setzen(std::chrono::milliseconds limit) noexcept { zeitlimit_ = limit; }
 
-    // The receiving calls return nothing when the time limit passed and
-    // throw NetzFehler once beenden() was called on this socket (a shut-down
-    // datagram socket stays "readable" without data, which would otherwise
-    // keep the caller spinning).
+    // The receiving calls return nothing when the time limit passed, and
+    // throw SystemFehler when the socket fails. Once beenden() was called on
+    // it they bring no data and fail no more: they return nothing at once
+    // (or 0 for the stream's end), and beendet() tells the caller that this
+    // is the stop and not a timeout. (A shut-down datagram socket stays
+    // "readable" without data, which would otherwise keep the caller
+    // spinning; and the errors of a shut-down socket are the stop's own.)
     //
     // A new connection and its peer. Throws Ueberlastung while the system
     // has no descriptor or memory to give it (the connection stays queued).
@@ -89,11 +93,11 @@ public:
     std::optional<std::size_t> empfangen_von(std::span<char> puffer, Endpunkt& absender);
     void senden_an(std::string_view daten, const Endpunkt& ziel);
 
-    // Where a datagram went, in host byte order: the address it was sent to
-    // (a multicast group, or one of ours) and the index of the interface it
-    // came in on; 0 where the system did not say.
+    // Where a datagram went: the address it was sent to (a multicast
+    // group, or one of ours) and the index of the interface it came in on;
+    // 0.0.0.0 and 0 where the system did not say.
     struct Empfangsweg {
-        std::uint32_t ziel = 0;
+        Ipv4Adresse ziel;
         std::uint32_t schnittstelle = 0;
     };
     // Asks the system to tell the way of every datagram (IP_PKTINFO); to
@@ -103,15 +107,15 @@ public:
     std::optional<std::size_t> empfangen_von(std::span<char> puffer, Endpunkt& absender, Empfangsweg& weg);
 
     // Multicast settings for the DNS-SD responder.
-    void multicast_beitreten(const std::string& gruppe, const std::string& schnittstelle);
+    void multicast_beitreten(Ipv4Adresse gruppe, Ipv4Adresse schnittstelle);
     // Membership on one interface, given by its index and an address of it.
     // Linux keys it by the index, which tells a re-created interface from
     // the old one even when both have the same address (and lets us leave
     // the old one's entry, which the system would otherwise keep and count
     // against its limit of 20 per socket); Windows takes the address.
-    void multicast_beitreten(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse);
-    void multicast_verlassen(const std::string& gruppe, std::uint32_t index, std::uint32_t adresse);
-    void multicast_schnittstelle_setzen(const std::string& schnittstelle);
+    void multicast_beitreten(Ipv4Adresse gruppe, std::uint32_t index, Ipv4Adresse adresse);
+    void multicast_verlassen(Ipv4Adresse gruppe, std::uint32_t index, Ipv4Adresse adresse);
+    void multicast_schnittstelle_setzen(Ipv4Adresse schnittstelle);
     void multicast_ttl_setzen(int ttl);
     void unicast_ttl_setzen(int ttl);
     void multicast_schleife_setzen(bool ein);
@@ -126,6 +130,8 @@ public:
     // and wine shows it does not happen: so every waiting loop must also
     // have a time limit, after which it sees the stop.
     void beenden() noexcept;
+    // Whether beenden() was called on this socket.
+    bool beendet() const noexcept { return beendet_; }
 
 private:
     friend class Wartestelle; // waits on the handle beside its own
@@ -135,16 +141,11 @@ private:
     // Waits for readiness within the time limit; false on timeout.
     bool bereit_warten(bool schreiben, std::chrono::steady_clock::time_point frist) const;
     std::chrono::steady_clock::time_point frist_ab_jetzt() const;
-    // After a wake-up that brought nothing: throws once beenden() was
-    // called, else tells whether time is left. A shut-down datagram socket
-    // on Linux reports itself readable for ever while every read would
-    // block; without this a receive loop would spin instead of ending.
-    bool weiter_warten(std::chrono::steady_clock::time_point frist) const;
     // The loop of every call that reads (accept, recv, recvfrom): waits
     // until the socket is readable and tries once, again while the try
-    // gives nothing, until the time limit; nothing when it runs out. The
-    // try returns its result, or nothing for "not now", and throws what
-    // ends the call.
+    // gives nothing, until the time limit; nothing when it runs out or
+    // beenden() was called. The try returns its result, or nothing for
+    // "not now", and throws what ends the call.
     template <class Versuch>
     auto lesend_wiederholen(Versuch versuch) -> decltype(versuch());
     // After a send that failed: returns to try again once the socket can
@@ -158,9 +159,5 @@ private:
 
     static constexpr std::uintptr_t ungueltig = ~std::uintptr_t{0};
 };
-
-// Parses dotted IPv4 text as the socket layer writes it (four decimal parts).
-std::optional<std::uint32_t> ipv4_aus_text(const std::string& text);
-std::string ipv4_als_text(std::uint32_t adresse_host_reihenfolge);
 
 } // namespace tarvok

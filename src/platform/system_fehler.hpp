@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 #include <string>
-#include <utility>
+#include <string_view>
 
 namespace tarvok {
 
@@ -17,19 +17,27 @@ std::string fehlernummer_text(int code);
 
 } // namespace os
 
-// A failed file-system or shell call: the system's error number and message.
-// Callers that know the path concerned wrap it into their own error.
+// A failed call of the operating system: files, the shell, sockets and the
+// name service alike. what() is what the operator is shown and quotes in a
+// support request: the number as its system's table has it, the message,
+// and what the caller adds (the path concerned), "[Errno 13] Permission
+// denied: '/path'". This is the one place that text is put together; the
+// kinds callers tell apart (a timeout, a port taken, the protocol file's
+// failures) derive from it.
 class SystemFehler : public std::runtime_error {
 public:
-    explicit SystemFehler(int code) : SystemFehler(code, os::systemmeldung(code)) {}
+    // With the system's message for the number.
+    explicit SystemFehler(int code);
+    // With a message of the caller's (a resolver's, whose numbers have
+    // texts of their own; or one kept from an earlier SystemFehler), and
+    // zusatz right after it.
+    SystemFehler(int code, std::string meldung, std::string_view zusatz = {});
 
     int code() const noexcept { return code_; }
+    // The message alone, without the number and zusatz.
     const std::string& meldung() const noexcept { return meldung_; }
 
 private:
-    SystemFehler(int code, std::string meldung)
-        : std::runtime_error(os::fehlernummer_text(code) + " " + meldung), code_(code), meldung_(std::move(meldung)) {}
-
     int code_;
     std::string meldung_;
 };

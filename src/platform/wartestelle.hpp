@@ -21,7 +21,7 @@ namespace tarvok {
 // thread. The socket must outlive the Wartestelle.
 class Wartestelle {
 public:
-    // Throws NetzFehler when the system gives no means of waking.
+    // Throws SystemFehler when the system gives no means of waking.
     explicit Wartestelle(const Socket& socket);
     ~Wartestelle();
     Wartestelle(const Wartestelle&) = delete;

@@ -63,7 +63,7 @@ struct Wartestelle::Innen {
 Wartestelle::Wartestelle(const Socket& socket) : innen_(std::make_unique<Innen>()) {
     innen_->socket = static_cast<int>(socket.handle_);
     if (::pipe2(innen_->weckrohr.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
-        throw NetzFehler::aus_code(errno);
+        throw SystemFehler(errno);
     }
     innen_->netlink = netlink_oeffnen();
     innen_->naechste_pruefung = Takt::now() + PRUEFABSTAND;

@@ -20,7 +20,7 @@ namespace {
 using Takt = std::chrono::steady_clock;
 constexpr auto PRUEFABSTAND = std::chrono::seconds(2);
 
-[[noreturn]] void fehler_werfen() { throw NetzFehler::aus_code(os::letzter_fehler()); }
+[[noreturn]] void fehler_werfen() { throw SystemFehler(os::letzter_fehler()); }
 
 // select() waits on sockets only, so the wake-up is a datagram over the
 // loopback interface: sender is connected to empfang.

@@ -1,40 +1,89 @@
 #include "server/adresswahl.hpp"
 #include "server/selbsttest_server.hpp"
 
+#include "discovery/mdns_responder.hpp"
+
 #include <exception>
 
 namespace tarvok {
 
-std::uint32_t TARVOKSelbsttestServer::adresse_nachfuehren(const std::vector<Ipv4Schnittstelle>& schnittstellen) noexcept {
-    const std::lock_guard lock(adress_sperre);
-    try {
-        // The interface list, not the host-name look-up of the start: right
-        // after a change the name service may be slow or still know the old
-        // address, and this runs on the responder's thread.
-        std::vector<std::string> adressen;
-        for (const Ipv4Schnittstelle& s : schnittstellen) {
-            adressen.push_back(ipv4_als_text(s.adresse));
-        }
-        if (auto neu = adresse_neu_waehlen(optionen.server_ip, *pc_ip, start_ip, adressen)) {
-            // Told first, taken then: if the event cannot be posted, the
-            // service and the window both stay at the old address.
-            if (bereit_gemeldet) {
-                ereignis({.art = ereignisart::SERVER_ADRESSE_GEAENDERT, .ip = *neu, .tcp_port = WITHROTTLE_PORT,
-                          .udp_port = UDP_PORT});
-            }
-            pc_ip = std::move(*neu);
-        }
-    } catch (const std::exception&) {
-        // Out of memory on the responder's thread: the service keeps its
-        // address until the next change of the interfaces.
+namespace {
+
+std::vector<Ipv4Adresse> adressen_von(Schnittstellenwahl wahl) {
+    std::vector<Ipv4Adresse> adressen;
+    for (const Ipv4Schnittstelle& s : ipv4_schnittstellen(wahl)) {
+        adressen.push_back(s.adresse);
     }
-    return pc_ip_als_zahl();
+    return adressen;
 }
 
-std::uint32_t TARVOKSelbsttestServer::pc_ip_als_zahl() const {
-    // Chosen among the computer's addresses or a SERVER_IP checked at the
-    // start, so it always reads.
-    return ipv4_klassisch_lesen(*pc_ip).value();
+} // namespace
+
+void TARVOKSelbsttestServer::netz_geaendert() noexcept {
+    try {
+        {
+            const std::lock_guard lock(nachfuehr_sperre);
+            netz_gemeldet = true;
+        }
+        nachfuehr_signal.notify_one();
+    } catch (const std::exception&) {
+        // A lock that cannot be had: this change is followed with the next.
+    }
+}
+
+void TARVOKSelbsttestServer::adresse_nachfuehren_schleife() {
+    std::optional<Adresslage> zuletzt;
+    for (;;) {
+        {
+            std::unique_lock lock(nachfuehr_sperre);
+            nachfuehr_signal.wait(lock, [this] { return netz_gemeldet || stop_event.gesetzt(); });
+            if (stop_event.gesetzt()) {
+                return;
+            }
+            netz_gemeldet = false;
+        }
+        try {
+            Adresslage lage;
+            lage.am_rechner = adressen_von(Schnittstellenwahl::alle);
+            lage.mdns = adressen_von(Schnittstellenwahl::multicast);
+            // A change of something else (a route, a link without an
+            // address): nothing to look up.
+            if (zuletzt && zuletzt->am_rechner == lage.am_rechner && zuletzt->mdns == lage.mdns) {
+                continue;
+            }
+            lage.quellen = lokale_ipv4_adressen([this] { return namensadressen_bis_zum_stop(); });
+            if (stop_event.gesetzt()) {
+                return;
+            }
+            adresse_nachfuehren(lage);
+            zuletzt = std::move(lage);
+        } catch (const std::exception&) {
+            // The interfaces could not be read, or no memory: the address
+            // stays until the next change.
+        }
+    }
+}
+
+Ipv4Adresse TARVOKSelbsttestServer::adresse_nachfuehren(const Adresslage& lage) {
+    const std::lock_guard zeroconf_lock(zeroconf_sperre);
+    const std::lock_guard lock(adress_sperre);
+    if (!pc_ip) {
+        return {};
+    }
+    if (const auto neu = adresse_neu_waehlen(optionen.server_ip, pc_ip->adresse, start_ip, lage)) {
+        ServerAdresse gewaehlt{*neu, neu->text()};
+        // Told first, taken then: if the event cannot be posted, the service
+        // and the window both stay at the old address.
+        if (bereit_gemeldet) {
+            ereignis({.art = ereignisart::SERVER_ADRESSE_GEAENDERT, .ip = gewaehlt.anzeige,
+                      .tcp_port = WITHROTTLE_PORT, .udp_port = UDP_PORT});
+        }
+        pc_ip = std::move(gewaehlt);
+        if (zeroconf) {
+            zeroconf->adresse_setzen(pc_ip->adresse);
+        }
+    }
+    return pc_ip->adresse;
 }
 
 } // namespace tarvok

@@ -22,12 +22,12 @@ void Beobachter::zaehlen(Zaehlen&& in_zaehlung) noexcept {
     }
 }
 
-void Beobachter::datagramm(const std::string& absender, Anmeldung::Art art) noexcept {
+void Beobachter::datagramm(Ipv4Adresse absender, Anmeldung::Art art) noexcept {
     zaehlen([&](Zaehlung& z) {
         switch (art) {
         case Anmeldung::Art::gueltig:
             ++z.anmeldungen;
-            z.anmeldung_von.merken(absender);
+            z.anmeldung_von.merken(absender.text());
             return;
         case Anmeldung::Art::ohne_mac:
             ++z.ohne_mac;
@@ -36,14 +36,14 @@ void Beobachter::datagramm(const std::string& absender, Anmeldung::Art art) noex
             ++z.ohne_produktwort;
             break;
         }
-        z.unbrauchbar_von.merken(absender);
+        z.unbrauchbar_von.merken(absender.text());
     });
 }
 
-void Beobachter::verbindung(const std::string& absender) noexcept {
+void Beobachter::verbindung(Ipv4Adresse absender) noexcept {
     zaehlen([&](Zaehlung& z) {
         ++z.verbindungen;
-        z.verbindung_von.merken(absender);
+        z.verbindung_von.merken(absender.text());
     });
 }
 
@@ -55,17 +55,17 @@ void Beobachter::uebernahme() noexcept {
     zaehlen([](Zaehlung& z) { ++z.uebernahmen; });
 }
 
-void Beobachter::fremde_aktionen(const std::string& absender, std::uint64_t anzahl) noexcept {
+void Beobachter::fremde_aktionen(Ipv4Adresse absender, std::uint64_t anzahl) noexcept {
     zaehlen([&](Zaehlung& z) {
         z.fremde_aktionen += anzahl;
-        z.fremde_von.merken(absender);
+        z.fremde_von.merken(absender.text());
     });
 }
 
-void Beobachter::dnssd_anfrage(const std::string& absender) noexcept {
+void Beobachter::dnssd_anfrage(Ipv4Adresse absender) noexcept {
     zaehlen([&](Zaehlung& z) {
         ++z.dnssd_anfragen;
-        z.anfrage_von.merken(absender);
+        z.anfrage_von.merken(absender.text());
     });
 }
 
@@ -73,10 +73,14 @@ void Beobachter::dnssd_antwort() noexcept {
     zaehlen([](Zaehlung& z) { ++z.dnssd_antworten; });
 }
 
-void Beobachter::schnittstellen_gewaehlt(const std::vector<std::string>& adressen) noexcept {
+void Beobachter::schnittstellen_gewaehlt(const std::vector<Ipv4Adresse>& adressen) noexcept {
     try {
+        std::vector<std::string> texte;
+        for (const Ipv4Adresse a : adressen) {
+            texte.push_back(a.text());
+        }
         const std::lock_guard lock(sperre_);
-        stand_.schnittstellen = adressen;
+        stand_.schnittstellen = std::move(texte);
         geaendert_ = true;
     } catch (const std::exception&) {
         // Out of memory: the line keeps the old list, the responder goes on.

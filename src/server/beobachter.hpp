@@ -34,17 +34,18 @@ public:
 
     // None of the calls throws: they run on the loops and connections,
     // which must go on serving when memory runs short; then a count or a
-    // report is lost instead.
-    void datagramm(const std::string& absender, Anmeldung::Art art) noexcept;
-    void verbindung(const std::string& absender) noexcept;
+    // report is lost instead. The senders' addresses become text here, as
+    // the window lists them.
+    void datagramm(Ipv4Adresse absender, Anmeldung::Art art) noexcept;
+    void verbindung(Ipv4Adresse absender) noexcept;
     void begruessung() noexcept;
     void uebernahme() noexcept;
     // Counted a received chunk at a time: one lock per chunk, not per line.
-    void fremde_aktionen(const std::string& absender, std::uint64_t anzahl) noexcept;
+    void fremde_aktionen(Ipv4Adresse absender, std::uint64_t anzahl) noexcept;
 
-    void dnssd_anfrage(const std::string& absender) noexcept override;
+    void dnssd_anfrage(Ipv4Adresse absender) noexcept override;
     void dnssd_antwort() noexcept override;
-    void schnittstellen_gewaehlt(const std::vector<std::string>& adressen) noexcept override;
+    void schnittstellen_gewaehlt(const std::vector<Ipv4Adresse>& adressen) noexcept override;
     void dienstname_gewaehlt(const std::string& label) noexcept override;
 
     // A new test was bound, or the active one discarded: the counts since

@@ -12,6 +12,7 @@
 #include "server/beobachter.hpp"
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,14 +36,14 @@ struct ServerOptionen {
 // announcement listener, the DNS-SD registration and the active test.
 //
 // Threads: starten() runs on a start thread of the caller's; the accept
-// loop, the announcement listener and one thread per connection run in
-// `threads`; adresse_nachfuehren() runs on the DNS-SD responder's thread.
-// stoppen() wakes and releases everything without waiting; the
-// destructor then joins the threads, which end within about a second, so
-// nothing outlives the object. The one exception is the host-name look-up
-// of the start, which may hang for seconds on a name service: it runs on a
-// detached thread that the start stops waiting for at the stop, and that
-// touches only what it owns (bis_zum_stop_ausfuehren).
+// loop, the announcement listener, the address follow-up and one thread
+// per connection run in `threads`. stoppen() wakes and releases everything
+// without waiting; the destructor then joins the threads, which end within
+// about a second, so nothing outlives the object. The one exception is the
+// host-name look-up of the start and of the follow-up, which may hang for
+// seconds on a name service: it runs on a detached thread that the caller
+// stops waiting for at the stop, and that touches only what it owns
+// (bis_zum_stop_ausfuehren).
 //
 // Sockets: each is held by shared_ptr, by its member slot (or
 // client_sockets) and by the thread that uses it. The stop shuts sockets
@@ -89,13 +90,18 @@ public:
     void zeroconf_starten();
     void zeroconf_stoppen();
 
-    // The server's address after the computer's interfaces changed (the
-    // responder's callback): adresse_nachfuehren.cpp. When pc_ip is no
-    // longer one of their addresses, another is chosen, and pc_ip returns to
-    // the start's address when that comes back; the window is told of each
-    // change once it knows the server is ready. Returns pc_ip. Never throws,
-    // as the responder requires: out of memory, the address stays.
-    std::uint32_t adresse_nachfuehren(const std::vector<Ipv4Schnittstelle>& schnittstellen) noexcept;
+    // The server's address after the computer's interfaces or addresses
+    // changed: adresse_nachfuehren.cpp. The responder reports each change
+    // on its thread, which must never wait; the follow-up runs on a thread
+    // of its own, as the start's sources it chooses from include the
+    // host-name look-up.
+    //
+    // One follow-up, with what the computer has now: when pc_ip is no
+    // longer the computer's, another address is chosen (adresse_neu_waehlen),
+    // and pc_ip returns to the start's address when that comes back; the
+    // window is told of each change once it knows the server is ready, and
+    // the responder announces the new address. Returns pc_ip.
+    Ipv4Adresse adresse_nachfuehren(const Adresslage& lage);
 
 protected:
     // The counts since the test began start again: selbsttest_server.cpp.
@@ -111,6 +117,17 @@ private:
     // dropped, and the loop goes on after a short pause. In
     // verbindungen.cpp.
     bool verbindung_aufnehmen(Socket verbindung, const Endpunkt& adresse);
+
+    // The address follow-up, in adresse_nachfuehren.cpp: the responder's
+    // report of a change, and the follow-up's thread, which waits for one
+    // and then reads what the computer has; it ends at the stop.
+    void netz_geaendert() noexcept;
+    void adresse_nachfuehren_schleife();
+    // The host name's addresses, given up (none) at the stop: the look-up
+    // may wait for seconds on a name service that does not answer, and the
+    // stop, and with it the end of the program, must not wait with it. In
+    // start_stop.cpp.
+    std::vector<Ipv4Adresse> namensadressen_bis_zum_stop();
 
     // The socket slots, in selbsttest_server.cpp. Stores s in platz unless
     // the stop has come; false means s was not kept and the caller should
@@ -139,14 +156,16 @@ private:
     // is posted under the lock, so no older address can overwrite a newer
     // one in the window. Taken inside zeroconf_sperre, never around it.
     std::mutex adress_sperre; // guards pc_ip, start_ip, bereit_gemeldet
-    std::optional<std::string> pc_ip;
+    std::optional<ServerAdresse> pc_ip;
     // The start's choice, by the host-name look-up and the default route:
     // pc_ip returns to it whenever the computer has it again.
-    std::string start_ip;
+    Ipv4Adresse start_ip;
     bool bereit_gemeldet = false;
-    // pc_ip as the responder takes it, once pc_ip is set; with adress_sperre
-    // held. In adresse_nachfuehren.cpp.
-    std::uint32_t pc_ip_als_zahl() const;
+
+    // The responder's reports to the follow-up's thread; stoppen() wakes it.
+    std::mutex nachfuehr_sperre; // guards netz_gemeldet
+    std::condition_variable nachfuehr_signal;
+    bool netz_gemeldet = false;
 
     std::mutex client_sperre; // guards client_sockets
     std::vector<std::shared_ptr<Socket>> client_sockets;

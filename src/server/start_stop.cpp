@@ -5,21 +5,21 @@
 
 namespace tarvok {
 
+std::vector<Ipv4Adresse> TARVOKSelbsttestServer::namensadressen_bis_zum_stop() {
+    return bis_zum_stop_ausfuehren(optionen.namensadressen, stop_event).value_or(std::vector<Ipv4Adresse>{});
+}
+
 void TARVOKSelbsttestServer::starten() {
-    // The host-name look-up may wait for seconds on a name service that
-    // does not answer; the stop, and with it the end of the program, must
-    // not wait with it. Given up, it adds nothing, and the start ends below.
-    const Namensaufloesung bis_zum_stop = [this] {
-        return bis_zum_stop_ausfuehren(optionen.namensadressen, stop_event).value_or(std::vector<std::string>{});
-    };
     try {
-        std::string gewaehlt = server_ip_ermitteln(optionen.server_ip, bis_zum_stop);
+        // A look-up given up at the stop adds nothing; the start ends below.
+        ServerAdresse gewaehlt =
+            server_ip_ermitteln(optionen.server_ip, [this] { return namensadressen_bis_zum_stop(); });
         if (stop_event.gesetzt()) {
             return;
         }
         {
             const std::lock_guard lock(adress_sperre);
-            start_ip = gewaehlt;
+            start_ip = gewaehlt.adresse;
             pc_ip = std::move(gewaehlt);
         }
         tcp_server_starten();
@@ -29,8 +29,10 @@ void TARVOKSelbsttestServer::starten() {
         }
         threads.starten([this] { udp_empfaenger(); });
         threads.starten([this] { tcp_accept_loop(); });
+        threads.starten([this] { adresse_nachfuehren_schleife(); });
         const std::lock_guard lock(adress_sperre);
-        ereignis({.art = ereignisart::SERVER_BEREIT, .ip = *pc_ip, .tcp_port = WITHROTTLE_PORT, .udp_port = UDP_PORT});
+        ereignis({.art = ereignisart::SERVER_BEREIT, .ip = pc_ip->anzeige, .tcp_port = WITHROTTLE_PORT,
+                  .udp_port = UDP_PORT});
         bereit_gemeldet = true;
     } catch (const std::exception& fehler) {
         // After the stop nobody is left to read it; the failure may just be
@@ -43,6 +45,12 @@ void TARVOKSelbsttestServer::starten() {
 
 void TARVOKSelbsttestServer::stoppen() {
     stop_event.setzen();
+    {
+        // So that the follow-up cannot miss it between its look at the
+        // stop and its wait.
+        const std::lock_guard lock(nachfuehr_sperre);
+    }
+    nachfuehr_signal.notify_all();
     socket_freigeben(tcp_socket);
     socket_freigeben(udp_socket);
     {

@@ -1,3 +1,4 @@
+#include "server/portfehler.hpp"
 #include "server/selbsttest_server.hpp"
 #include "server/zeilen_zerleger.hpp"
 
@@ -27,13 +28,9 @@ void TARVOKSelbsttestServer::tcp_server_starten() {
     }
     s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
     try {
-        s->binden(Endpunkt{std::string(HOST), WITHROTTLE_PORT});
-    } catch (const AdresseBelegt& fehler) {
-        // Started twice, the program finds its own port taken; the system's
-        // text alone ("Address already in use") does not say that.
-        throw std::runtime_error("Der WiThrottle-Port " + std::to_string(WITHROTTLE_PORT) +
-                                 " ist schon belegt, wahrscheinlich von einem TARVOK-Selbsttest, der bereits läuft.\n\n" +
-                                 fehler.what());
+        s->binden(Endpunkt{Ipv4Adresse(HOST), WITHROTTLE_PORT});
+    } catch (const SystemFehler& fehler) {
+        throw std::runtime_error(withrottle_portfehler(fehler));
     }
     s->lauschen(WARTESCHLANGE);
     s->zeitlimit_setzen(ZEITLIMIT);
@@ -55,8 +52,13 @@ void TARVOKSelbsttestServer::tcp_accept_loop() {
             // Without the pause the loop would spin on it meanwhile.
             stop_event.warten(ANNAHME_PAUSE);
             continue;
-        } catch (const std::exception&) {
-            return; // also how a listener shut down by the stop shows itself
+        } catch (const SystemFehler&) {
+            // The listener failed: the connections that are open go on, no
+            // further throttle is taken, and the window is not told.
+            return;
+        }
+        if (listener->beendet()) {
+            return; // the stop
         }
         if (neu && !verbindung_aufnehmen(std::move(neu->first), neu->second)) {
             return;
@@ -94,8 +96,9 @@ bool TARVOKSelbsttestServer::verbindung_aufnehmen(Socket verbindung, const Endpu
 }
 
 void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse) {
-    const std::string& client_ip = adresse.ip;
-    beobachter.verbindung(client_ip);
+    // As the test record has it, to which the dialogue compares it.
+    const std::string client_ip = adresse.ip.text();
+    beobachter.verbindung(adresse.ip);
     client->zeitlimit_setzen(ZEITLIMIT);
     ZeilenZerleger puffer;
     try {
@@ -104,6 +107,9 @@ void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& c
         std::array<char, EMPFANGSBLOCK> block;
         while (!stop_event.gesetzt()) {
             const auto n = client->empfangen(block);
+            if (client->beendet()) {
+                break; // the stop
+            }
             if (!n) {
                 continue;
             }
@@ -120,12 +126,13 @@ void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& c
                 // and the lines still buffered wait for the next chunk.
             }
             if (fremde_aktionen > 0) {
-                beobachter.fremde_aktionen(client_ip, fremde_aktionen);
+                beobachter.fremde_aktionen(adresse.ip, fremde_aktionen);
             }
         }
     } catch (const std::exception&) {
-        // Reset, broken pipe, a timeout in the greeting: the connection ends
-        // without a message.
+        // Reset, broken pipe, a timeout in the greeting, a reply the stop
+        // cut off, no memory for a line: the connection ends without a
+        // message.
     }
     client->beenden();
     const std::lock_guard lock(client_sperre);

@@ -27,9 +27,7 @@ fs::path csv_datei(const fs::path& protokoll_ordner) { return protokoll_ordner /
 std::string geraetenummer_trimmen(std::string_view eingabe) { return utf8_trimmen(eingabe); }
 
 ProtokollFehler::ProtokollFehler(int code, std::string meldung, const fs::path& pfad)
-    : std::runtime_error(os::fehlernummer_text(code) + " " + meldung +
-                         (pfad.empty() ? std::string() : ": '" + pfad_als_utf8(pfad) + "'")),
-      code_(code), meldung_(std::move(meldung)) {}
+    : SystemFehler(code, std::move(meldung), pfad.empty() ? std::string() : ": '" + pfad_als_utf8(pfad) + "'") {}
 
 void protokollzeile_anhaengen(const fs::path& datei, const TARVOKTest& test, std::string_view geraetenummer,
                               const Speicherzeit& zeit) {

@@ -3,6 +3,7 @@
 #include "model/tarvok_test.hpp"
 #include "platform/desktop.hpp"
 #include "ui/speicherzeit.hpp"
+#include "platform/system_fehler.hpp"
 
 #include <filesystem>
 #include <stdexcept>
@@ -29,15 +30,9 @@ std::string geraetenummer_trimmen(std::string_view eingabe);
 // A failed operation on the protocol file or its folder: the system's error
 // number and message and the path concerned. what() is what the operator is
 // shown, "[Errno 13] Permission denied: '/path/file'".
-class ProtokollFehler : public std::runtime_error {
+class ProtokollFehler : public SystemFehler {
 public:
     ProtokollFehler(int code, std::string meldung, const std::filesystem::path& pfad);
-    int code() const noexcept { return code_; }
-    const std::string& meldung() const noexcept { return meldung_; }
-
-private:
-    int code_;
-    std::string meldung_;
 };
 
 // Appends the row of a passed test to the protocol file datei (BOM when the

@@ -23,7 +23,7 @@ const Endpunkt NACHBAR{"10.77.0.2", 5353};
 const Endpunkt WIR{"10.77.0.1", 5353};
 // The one interface of most tests: the test LAN with our 10.77.0.1.
 constexpr std::uint32_t NETZ = 3;
-const std::vector<MdnsNetz> NETZE = {{NETZ, 0x0A4D0001}};
+const std::vector<MdnsNetz> NETZE = {{NETZ, Ipv4Adresse(0x0A4D0001)}};
 const char* const INSTANZ = "TARVOK-Selbsttest._withrottle._tcp.local";
 const char* const TYP = "_withrottle._tcp.local";
 const char* const HOST = "tarvokpc.local";
@@ -426,7 +426,7 @@ TEST_F(Ablauf, EineFlutAbgeschnittenerAnfragenWirdOhneWartenBeantwortet) {
     MdnsNachricht q = anfrage(TYP, dns_typ::PTR);
     q.flags = DNS_FLAG_ABGESCHNITTEN;
     for (int i = 0; i < 16; ++i) {
-        empfangen(q, {"10.77.0." + std::to_string(10 + i), 5353});
+        empfangen(q, {Ipv4Adresse(Ipv4Adresse("10.77.0.10").zahl() + static_cast<std::uint32_t>(i)), 5353});
     }
     weiter(200ms);
     EXPECT_TRUE(gesendet.empty());
@@ -645,7 +645,7 @@ TEST(MdnsReihenfolge, DasKitFindetDenDienstMitAdresseInJederAntwort) {
         EXPECT_EQ(funde[0].instanz, name_aus_text(INSTANZ)) << f.fall;
         EXPECT_EQ(funde[0].host, name_aus_text(HOST)) << f.fall;
         EXPECT_EQ(funde[0].port, 12090) << f.fall;
-        EXPECT_EQ(funde[0].adresse, rdata_a(0x0A4D0001)) << f.fall << ": the kit has no address";
+        EXPECT_EQ(funde[0].adresse, rdata_a(Ipv4Adresse(0x0A4D0001))) << f.fall << ": the kit has no address";
         EXPECT_EQ(funde[0].txt, f.txt) << f.fall;
     }
 }
@@ -727,7 +727,8 @@ TEST_F(Ablauf, WasKeinKonfliktIst) {
         MdnsNachricht nachricht;
         Endpunkt von;
     };
-    MdnsNachricht anderer_host = antwort({{name_aus_text(HOST), dns_typ::A, 1, true, 120, rdata_a(0x0A4D0063)}});
+    MdnsNachricht anderer_host =
+        antwort({{name_aus_text(HOST), dns_typ::A, 1, true, 120, rdata_a(Ipv4Adresse(0x0A4D0063))}});
     MdnsNachricht goodbye = antwort({srv(INSTANZ, 80, 0)});
     MdnsNachricht fehlercode = antwort({srv(INSTANZ, 80)});
     fehlercode.flags |= 3;
@@ -807,7 +808,7 @@ TEST_F(Ablauf, NurEchteKonflikteZaehlen) {
     const MdnsEintrag kaputte_txt = mit(dns_typ::TXT, {9, 'v', 'e', 'r'});
     const MdnsEintrag leere_txt = mit(dns_typ::TXT, {});
     const MdnsEintrag unbekannt = mit(0xFF00, {1, 2, 3});
-    const MdnsEintrag a_der_instanz = mit(dns_typ::A, rdata_a(0x0A4D0063));
+    const MdnsEintrag a_der_instanz = mit(dns_typ::A, rdata_a(Ipv4Adresse(0x0A4D0063)));
     const MdnsEintrag fremde_nsec = mit(dns_typ::NSEC, rdata_nsec(name_aus_text(INSTANZ), {dns_typ::A}));
     const std::vector<Fall> faelle = {
         {"srv mit anderen daten", Phase::veroeffentlicht, srv(INSTANZ, 80), true},
@@ -985,7 +986,7 @@ std::vector<std::uint8_t> a_rdata(const MdnsNachricht& n) {
 }
 
 TEST_F(Ablauf, AufJederSchnittstelleMitIhrerAdresse) {
-    ablauf.netze_setzen({{NETZ, 0x0A4D0001}, {NETZ2, 0xC0A80105}}, jetzt);
+    ablauf.netze_setzen({{NETZ, Ipv4Adresse(0x0A4D0001)}, {NETZ2, Ipv4Adresse(0xC0A80105)}}, jetzt);
     bis(T0 + 10s);
     for (const std::uint32_t netz : {NETZ, NETZ2}) {
         int proben_hier = 0;
@@ -998,7 +999,8 @@ TEST_F(Ablauf, AufJederSchnittstelleMitIhrerAdresse) {
             proben_hier += g.n.ist_antwort() ? 0 : 1;
             if (g.n.ist_antwort()) {
                 ++ankuendigungen_hier;
-                EXPECT_EQ(a_rdata(g.n), rdata_a(netz == NETZ ? 0x0A4D0001 : 0xC0A80105)) << netz;
+                EXPECT_EQ(a_rdata(g.n), rdata_a(netz == NETZ ? Ipv4Adresse(0x0A4D0001) : Ipv4Adresse(0xC0A80105)))
+                    << netz;
             }
         }
         EXPECT_EQ(proben_hier, 3) << netz;
@@ -1014,16 +1016,16 @@ TEST_F(Ablauf, AufJederSchnittstelleMitIhrerAdresse) {
     empfangen(anfrage(HOST, dns_typ::A));
     ASSERT_EQ(gesendet.size(), 2u);
     EXPECT_EQ(gesendet[0].sendung.schnittstelle, NETZ2);
-    EXPECT_EQ(a_rdata(gesendet[0].n), rdata_a(0xC0A80105));
+    EXPECT_EQ(a_rdata(gesendet[0].n), rdata_a(Ipv4Adresse(0xC0A80105)));
     EXPECT_EQ(gesendet[1].sendung.schnittstelle, NETZ);
-    EXPECT_EQ(a_rdata(gesendet[1].n), rdata_a(0x0A4D0001));
+    EXPECT_EQ(a_rdata(gesendet[1].n), rdata_a(Ipv4Adresse(0x0A4D0001)));
 
     // Legacy and QU replies carry the address of the querier's interface.
     gesendet.clear();
     ablauf.nachricht_empfangen(anfrage(HOST, dns_typ::A), {{"192.168.1.7", 40000}, NETZ2}, jetzt);
     abholen();
     ASSERT_EQ(gesendet.size(), 1u);
-    EXPECT_EQ(a_rdata(gesendet[0].n), rdata_a(0xC0A80105));
+    EXPECT_EQ(a_rdata(gesendet[0].n), rdata_a(Ipv4Adresse(0xC0A80105)));
 }
 
 // A new lease, or another network on the same adapter: the old address
@@ -1031,7 +1033,7 @@ TEST_F(Ablauf, AufJederSchnittstelleMitIhrerAdresse) {
 // announced; the name is still ours to say goodbye for at the end.
 TEST_F(Ablauf, NeueAdresseVerabschiedetDieAlteUndProbtNeu) {
     veroeffentlichen();
-    ablauf.netze_setzen({{NETZ, 0x0A4F0007}}, jetzt);
+    ablauf.netze_setzen({{NETZ, Ipv4Adresse(0x0A4F0007)}}, jetzt);
     EXPECT_FALSE(ablauf.veroeffentlicht());
     bis(jetzt + 5s);
     ASSERT_GE(gesendet.size(), 7u);
@@ -1040,20 +1042,20 @@ TEST_F(Ablauf, NeueAdresseVerabschiedetDieAlteUndProbtNeu) {
     ASSERT_EQ(goodbye.antworten.size(), 1u);
     EXPECT_EQ(goodbye.antworten[0].typ, dns_typ::A);
     EXPECT_EQ(goodbye.antworten[0].ttl, 0u);
-    EXPECT_EQ(goodbye.antworten[0].rdata, rdata_a(0x0A4D0001));
+    EXPECT_EQ(goodbye.antworten[0].rdata, rdata_a(Ipv4Adresse(0x0A4D0001)));
     EXPECT_EQ(proben().size(), 3u);
     const auto a = antworten();
     ASSERT_EQ(a.size(), 4u); // the goodbye and three announcements
     EXPECT_EQ(a[1].n.antworten.size(), 6u);
-    EXPECT_EQ(a_rdata(a[1].n), rdata_a(0x0A4F0007));
+    EXPECT_EQ(a_rdata(a[1].n), rdata_a(Ipv4Adresse(0x0A4F0007)));
     EXPECT_EQ(ablauf.instanz_label(), "TARVOK-Selbsttest");
 
     // Withdrawn during the next probing, the goodbye still goes.
-    ablauf.netze_setzen({{NETZ, 0x0A4F0008}}, jetzt);
+    ablauf.netze_setzen({{NETZ, Ipv4Adresse(0x0A4F0008)}}, jetzt);
     (void)ablauf.faellige_sendungen(jetzt);
     const auto ende = ablauf.abmelden();
     ASSERT_EQ(ende.size(), 1u);
-    EXPECT_EQ(a_rdata(*mdns_nachricht_lesen(ende[0].daten)), rdata_a(0x0A4F0008));
+    EXPECT_EQ(a_rdata(*mdns_nachricht_lesen(ende[0].daten)), rdata_a(Ipv4Adresse(0x0A4F0008)));
 }
 
 // The goodbye for an interface's old address also when the address went
@@ -1066,10 +1068,10 @@ TEST(MdnsAblaufNetze, GoodbyeFuerDieAlteAdresseAuchUeberEineLuecke) {
         bool goodbye;
     };
     const std::vector<Fall> faelle = {
-        {"direkt", {{{NETZ, 0x0A4D0009}}}, true},
-        {"ueber keine adresse", {{}, {{NETZ, 0x0A4D0009}}}, true},
-        {"gleiche adresse zurueck", {{}, {{NETZ, 0x0A4D0001}}}, false},
-        {"andere schnittstelle", {{}, {{9, 0x0A4D0009}}}, false},
+        {"direkt", {{{NETZ, Ipv4Adresse(0x0A4D0009)}}}, true},
+        {"ueber keine adresse", {{}, {{NETZ, Ipv4Adresse(0x0A4D0009)}}}, true},
+        {"gleiche adresse zurueck", {{}, {{NETZ, Ipv4Adresse(0x0A4D0001)}}}, false},
+        {"andere schnittstelle", {{}, {{9, Ipv4Adresse(0x0A4D0009)}}}, false},
     };
     for (const auto& f : faelle) {
         Zeit t;
@@ -1083,7 +1085,7 @@ TEST(MdnsAblaufNetze, GoodbyeFuerDieAlteAdresseAuchUeberEineLuecke) {
         const auto ist_goodbye = [](const Sendung& s) {
             const auto n = mdns_nachricht_lesen(s.daten);
             return n && n->ist_antwort() && n->antworten.size() == 1 && n->antworten[0].ttl == 0 &&
-                   n->antworten[0].rdata == rdata_a(0x0A4D0001) && s.schnittstelle == NETZ && !s.ziel;
+                   n->antworten[0].rdata == rdata_a(Ipv4Adresse(0x0A4D0001)) && s.schnittstelle == NETZ && !s.ziel;
         };
         EXPECT_EQ(std::ranges::count_if(gesendet, ist_goodbye), f.goodbye ? 1 : 0) << f.fall;
     }
@@ -1102,7 +1104,7 @@ TEST_F(Ablauf, WiederkehrendeSchnittstelleWirdNeuAngekuendigt) {
     EXPECT_TRUE(gesendet.empty());
 
     constexpr std::uint32_t WIEDER = 9;
-    ablauf.netze_setzen({{WIEDER, 0x0A4D0001}}, jetzt);
+    ablauf.netze_setzen({{WIEDER, Ipv4Adresse(0x0A4D0001)}}, jetzt);
     bis(jetzt + 5s);
     EXPECT_EQ(proben().size(), 3u);
     EXPECT_EQ(antworten().size(), 3u);
@@ -1115,7 +1117,7 @@ TEST_F(Ablauf, WiederkehrendeSchnittstelleWirdNeuAngekuendigt) {
 // the move finds it, and ours takes the next name.
 TEST_F(Ablauf, ImNeuenNetzIstDerNameVergeben) {
     veroeffentlichen();
-    ablauf.netze_setzen({{NETZ2, 0xC0A80105}}, jetzt);
+    ablauf.netze_setzen({{NETZ2, Ipv4Adresse(0xC0A80105)}}, jetzt);
     weiter(300ms);
     ASSERT_EQ(proben().size(), 1u);
     ablauf.nachricht_empfangen(antwort({srv(INSTANZ, 80)}), {NACHBAR2, NETZ2}, jetzt);
@@ -1130,18 +1132,21 @@ TEST(MdnsNetze, EineJeSchnittstelleMitDerBevorzugtenAdresse) {
     struct Fall {
         const char* fall;
         std::vector<Ipv4Schnittstelle> schnittstellen;
-        std::uint32_t bevorzugt;
+        Ipv4Adresse bevorzugt;
         std::vector<MdnsNetz> netze;
     };
-    const Ipv4Schnittstelle wlan{"wlan", 3, 0x0A4D0001, 0xFFFFFF00};
-    const Ipv4Schnittstelle wlan_zweite{"wlan", 3, 0x0A4D0009, 0xFFFFFF00};
-    const Ipv4Schnittstelle lan{"lan", 5, 0xC0A80105, 0xFFFFFF00};
+    const Ipv4Schnittstelle wlan{"wlan", 3, Ipv4Adresse(0x0A4D0001), 0xFFFFFF00};
+    const Ipv4Schnittstelle wlan_zweite{"wlan", 3, Ipv4Adresse(0x0A4D0009), 0xFFFFFF00};
+    const Ipv4Schnittstelle lan{"lan", 5, Ipv4Adresse(0xC0A80105), 0xFFFFFF00};
     const std::vector<Fall> faelle = {
-        {"keine", {}, 0x0A4D0001, {}},
-        {"eine", {wlan}, 0x0A4D0001, {{3, 0x0A4D0001}}},
-        {"bevorzugte als zweite adresse", {wlan, wlan_zweite}, 0x0A4D0009, {{3, 0x0A4D0009}}},
-        {"bevorzugte fehlt: die erste", {wlan_zweite, wlan}, 0x0A4E0001, {{3, 0x0A4D0009}}},
-        {"zwei schnittstellen", {lan, wlan_zweite, wlan}, 0x0A4D0001, {{5, 0xC0A80105}, {3, 0x0A4D0001}}},
+        {"keine", {}, Ipv4Adresse(0x0A4D0001), {}},
+        {"eine", {wlan}, Ipv4Adresse(0x0A4D0001), {{3, Ipv4Adresse(0x0A4D0001)}}},
+        {"bevorzugte als zweite adresse", {wlan, wlan_zweite}, Ipv4Adresse(0x0A4D0009),
+         {{3, Ipv4Adresse(0x0A4D0009)}}},
+        {"bevorzugte fehlt: die erste", {wlan_zweite, wlan}, Ipv4Adresse(0x0A4E0001),
+         {{3, Ipv4Adresse(0x0A4D0009)}}},
+        {"zwei schnittstellen", {lan, wlan_zweite, wlan}, Ipv4Adresse(0x0A4D0001),
+         {{5, Ipv4Adresse(0xC0A80105)}, {3, Ipv4Adresse(0x0A4D0001)}}},
     };
     for (const auto& f : faelle) {
         EXPECT_EQ(mdns_netze(f.schnittstellen, f.bevorzugt), f.netze) << f.fall;

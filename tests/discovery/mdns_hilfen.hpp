@@ -55,7 +55,7 @@ inline tarvok::DienstBeschreibung withrottle_dienst() {
         .typ = "_withrottle._tcp.local.",
         .name = "TARVOK-Selbsttest._withrottle._tcp.local.",
         .server = "tarvokpc.local.",
-        .adresse = 0x0A4D0001,
+        .adresse = tarvok::Ipv4Adresse(0x0A4D0001),
         .port = 12090,
         .eigenschaften = {{"version", "2.0"}, {"description", BESCHREIBUNG}},
     };

@@ -95,7 +95,7 @@ const char* const INSTANZ = "TARVOK-Selbsttest._withrottle._tcp.local";
 // What the responder reported, from its thread.
 class Mitschrift : public MdnsBeobachter {
 public:
-    void dnssd_anfrage(const std::string& absender) override {
+    void dnssd_anfrage(Ipv4Adresse absender) override {
         const std::lock_guard lock(sperre);
         anfragen.push_back(absender);
     }
@@ -103,7 +103,7 @@ public:
         const std::lock_guard lock(sperre);
         ++antworten;
     }
-    void schnittstellen_gewaehlt(const std::vector<std::string>& adressen) override {
+    void schnittstellen_gewaehlt(const std::vector<Ipv4Adresse>& adressen) override {
         const std::lock_guard lock(sperre);
         schnittstellen = adressen;
     }
@@ -128,9 +128,9 @@ public:
     }
 
     std::mutex sperre; // guards the fields below
-    std::vector<std::string> anfragen;
+    std::vector<Ipv4Adresse> anfragen;
     int antworten = 0;
-    std::vector<std::string> schnittstellen;
+    std::vector<Ipv4Adresse> schnittstellen;
     std::vector<std::string> namen;
 };
 
@@ -145,7 +145,8 @@ TEST(MdnsResponderNetz, BerichtetSchnittstellenNamenAnfragenUndAntworten) {
     MdnsResponder responder(&mitschrift);
     {
         const std::lock_guard lock(mitschrift.sperre);
-        EXPECT_NE(std::ranges::find(mitschrift.schnittstellen, testnetz::PC_IP), mitschrift.schnittstellen.end());
+        EXPECT_NE(std::ranges::find(mitschrift.schnittstellen, Ipv4Adresse(testnetz::PC_IP)),
+                  mitschrift.schnittstellen.end());
     }
     const auto dienst = withrottle_dienst();
     responder.dienst_registrieren(dienst);
@@ -174,7 +175,7 @@ TEST(MdnsResponderNetz, BerichtetSchnittstellenNamenAnfragenUndAntworten) {
     EXPECT_TRUE(mitschrift.warten(3000ms, [&] { return mitschrift.antworten > 0; }));
     responder.schliessen();
     const std::lock_guard lock(mitschrift.sperre);
-    EXPECT_EQ(mitschrift.anfragen, std::vector<std::string>{testnetz::KIT_IP});
+    EXPECT_EQ(mitschrift.anfragen, std::vector<Ipv4Adresse>{testnetz::KIT_IP});
 }
 
 TEST(MdnsResponderNetz, AntwortenKommenVonPort5353AnDieRichtigeAdresse) {
@@ -296,9 +297,9 @@ TEST(MdnsResponderNetz, DirektGeschickteFrageWirdPerUnicastBeantwortet) {
 TEST(MdnsResponderNetz, WerfenderBeobachterHaeltDenResponderNichtAuf) {
     class Werfend : public MdnsBeobachter {
     public:
-        void dnssd_anfrage(const std::string&) override { throw std::runtime_error("dnssd_anfrage"); }
+        void dnssd_anfrage(Ipv4Adresse) override { throw std::runtime_error("dnssd_anfrage"); }
         void dnssd_antwort() override { throw std::bad_alloc(); }
-        void schnittstellen_gewaehlt(const std::vector<std::string>&) override {}
+        void schnittstellen_gewaehlt(const std::vector<Ipv4Adresse>&) override {}
         void dienstname_gewaehlt(const std::string&) override {}
     };
     Nachbar nachbar;
@@ -325,8 +326,8 @@ TEST(MdnsResponderNetz, WerfenderBeobachterHaeltDenResponderNichtAuf) {
 TEST(MdnsResponderNetz, EineFremdeAdresseWirdAbgelehnt) {
     MdnsResponder responder;
     auto dienst = withrottle_dienst();
-    dienst.adresse = 0x0A4E0001; // 10.78.0.1: not ours
-    EXPECT_THROW(responder.dienst_registrieren(dienst), NetzFehler);
+    dienst.adresse = Ipv4Adresse(0x0A4E0001); // 10.78.0.1: not ours
+    EXPECT_THROW(responder.dienst_registrieren(dienst), SystemFehler);
 }
 
 #ifndef _WIN32
@@ -366,7 +367,7 @@ protected:
     }
 
     // The next response from sender with an address record of adresse.
-    std::optional<Empfangen> von_mit_a(const char* sender, std::uint32_t adresse, bool goodbye) {
+    std::optional<Empfangen> von_mit_a(Ipv4Adresse sender, Ipv4Adresse adresse, bool goodbye) {
         return Nachbar::warten(hoerer, 5000ms, [&](const Empfangen& e) {
             return e.n.ist_antwort() && e.von.ip == sender && std::ranges::any_of(e.n.antworten, [&](const auto& r) {
                        return r.typ == dns_typ::A && r.rdata == rdata_a(adresse) && (r.ttl == 0) == goodbye;
@@ -404,14 +405,29 @@ void ioctl_setzen(int fd, unsigned long anfrage, const char* schnittstelle, cons
 TEST_F(ZweitesNetz, NeueAdresseErsetztDieAlteImAdresseintrag) {
     MdnsResponder responder;
     responder.dienst_registrieren(withrottle_dienst());
-    ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+    ASSERT_TRUE(von_mit_a("10.76.0.1", Ipv4Adresse(0x0A4C0001), false));
 
     ip("addr del 10.76.0.1/24 dev tnet2");
     ip("addr add 10.76.0.9/24 dev tnet2");
-    EXPECT_TRUE(von_mit_a("10.76.0.9", 0x0A4C0001, true));
-    const auto neu = von_mit_a("10.76.0.9", 0x0A4C0009, false);
+    EXPECT_TRUE(von_mit_a("10.76.0.9", Ipv4Adresse(0x0A4C0001), true));
+    const auto neu = von_mit_a("10.76.0.9", Ipv4Adresse(0x0A4C0009), false);
     ASSERT_TRUE(neu);
     EXPECT_EQ(neu->n.antworten.size(), 6u); // the announcement
+    responder.schliessen();
+}
+
+// The server moved to another address of an interface (its follow-up,
+// from another thread): the responder's address record there carries it in
+// place of the interface's first, and the old one gets its goodbye.
+TEST_F(ZweitesNetz, GesetzteAdresseStehtImAdresseintrag) {
+    ip("addr add 10.76.0.9/24 dev tnet2");
+    MdnsResponder responder;
+    responder.dienst_registrieren(withrottle_dienst());
+    ASSERT_TRUE(von_mit_a("10.76.0.1", "10.76.0.1", false));
+
+    responder.adresse_setzen("10.76.0.9");
+    EXPECT_TRUE(von_mit_a("10.76.0.1", "10.76.0.1", true));
+    EXPECT_TRUE(von_mit_a("10.76.0.1", "10.76.0.9", false));
     responder.schliessen();
 }
 
@@ -421,11 +437,11 @@ TEST_F(ZweitesNetz, NeueAdresseErsetztDieAlteImAdresseintrag) {
 TEST_F(ZweitesNetz, NeuAngelegteSchnittstelleWirdWiederBedient) {
     MdnsResponder responder;
     responder.dienst_registrieren(withrottle_dienst());
-    ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+    ASSERT_TRUE(von_mit_a("10.76.0.1", Ipv4Adresse(0x0A4C0001), false));
 
     entfernen();
     anlegen();
-    ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+    ASSERT_TRUE(von_mit_a("10.76.0.1", Ipv4Adresse(0x0A4C0001), false));
     // It hears the new interface: a question from there is answered.
     Socket frager = Socket::udp();
     frager.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
@@ -467,22 +483,23 @@ TEST_F(ZweitesNetz, AdresswechselAufDerselbenSchnittstelle) {
         Mitschrift mitschrift;
         MdnsResponder responder(&mitschrift);
         responder.dienst_registrieren(withrottle_dienst());
-        ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+        ASSERT_TRUE(von_mit_a("10.76.0.1", Ipv4Adresse(0x0A4C0001), false));
 
         for (const auto& befehl : f.befehle) {
             ip(befehl);
         }
-        ASSERT_TRUE(von_mit_a("10.76.0.9", 0x0A4C0009, false));
+        ASSERT_TRUE(von_mit_a("10.76.0.9", Ipv4Adresse(0x0A4C0009), false));
         Socket s = frager();
         s.senden_an(als_text(mdns_nachricht_schreiben(anfrage("tarvokpc.local", dns_typ::A, true))), GRUPPE);
         EXPECT_TRUE(Nachbar::warten(s, 2000ms, [](const Empfangen& e) {
             return e.n.ist_antwort() && std::ranges::any_of(e.n.antworten, [](const auto& r) {
-                       return r.typ == dns_typ::A && r.rdata == rdata_a(0x0A4C0009);
+                       return r.typ == dns_typ::A && r.rdata == rdata_a(Ipv4Adresse(0x0A4C0009));
                    });
         }));
         EXPECT_TRUE(mitschrift.warten(2000ms, [&] {
             const auto& a = mitschrift.schnittstellen;
-            return std::ranges::find(a, "10.76.0.9") != a.end() && std::ranges::find(a, "10.76.0.1") == a.end();
+            return std::ranges::find(a, Ipv4Adresse("10.76.0.9")) != a.end() &&
+                   std::ranges::find(a, Ipv4Adresse("10.76.0.1")) == a.end();
         }));
         responder.schliessen();
     }
@@ -497,7 +514,7 @@ TEST_F(ZweitesNetz, AenderungOhneFreienDeskriptorGehtNichtVerloren) {
     }
     MdnsResponder responder;
     responder.dienst_registrieren(withrottle_dienst());
-    ASSERT_TRUE(von_mit_a("10.76.0.1", 0x0A4C0001, false));
+    ASSERT_TRUE(von_mit_a("10.76.0.1", Ipv4Adresse(0x0A4C0001), false));
 
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
@@ -510,7 +527,7 @@ TEST_F(ZweitesNetz, AenderungOhneFreienDeskriptorGehtNichtVerloren) {
         std::this_thread::sleep_for(1500ms);
     }
     ::close(fd);
-    EXPECT_TRUE(von_mit_a("10.76.0.9", 0x0A4C0009, false));
+    EXPECT_TRUE(von_mit_a("10.76.0.9", Ipv4Adresse(0x0A4C0009), false));
     responder.schliessen();
 }
 #endif

@@ -88,8 +88,8 @@ protected:
         }
     }
 
-    static void senden(const std::string& text, const std::string& ziel = testnetz::PC_IP,
-                       const std::string& von = testnetz::KIT_IP) {
+    static void senden(const std::string& text, Ipv4Adresse ziel = testnetz::PC_IP,
+                       Ipv4Adresse von = testnetz::KIT_IP) {
         Socket kit = Socket::udp();
         kit.broadcast_erlauben();
         kit.binden({von, 0});
@@ -147,7 +147,7 @@ TEST_F(Anmeldung, AnmeldungVonNullAdresseBindetKeinenTest) {
     std::array<char, 64> puffer;
     Endpunkt absender;
     ASSERT_TRUE(kontrolle.empfangen_von(puffer, absender));
-    EXPECT_EQ(absender.ip, "0.0.0.0");
+    EXPECT_EQ(absender.ip, Ipv4Adresse());
 
     senden("TARVOK 00:1A:2B:3C:4D:5E");
     const auto e = ereignisse_abwarten(queue, [](const auto& bisher) { return !bisher.empty(); });

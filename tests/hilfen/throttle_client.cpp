@@ -6,10 +6,10 @@
 using namespace std::chrono;
 using namespace tarvok;
 
-ThrottleClient::ThrottleClient(const std::string& eigene_ip, const std::string& server_ip, std::uint16_t port)
+ThrottleClient::ThrottleClient(Ipv4Adresse eigene_ip, Ipv4Adresse server_ip, std::uint16_t port)
     : socket_(Socket::tcp()) {
     socket_.zeitlimit_setzen(milliseconds(3000));
-    if (!eigene_ip.empty()) {
+    if (eigene_ip != Ipv4Adresse()) {
         socket_.binden(Endpunkt{eigene_ip, 0});
     }
     socket_.verbinden(Endpunkt{server_ip, port});
@@ -65,7 +65,7 @@ bool ThrottleClient::wird_geschlossen(milliseconds limit) {
                 return false;
             }
         }
-    } catch (const NetzFehler&) {
+    } catch (const SystemFehler&) {
         zu_ = true; // reset by the server counts as closed
     }
     return true;

@@ -11,9 +11,9 @@
 // raw bytes and reads the server's lines.
 class ThrottleClient {
 public:
-    // eigene_ip: the address to send from (a kit on the test LAN); empty
+    // eigene_ip: the address to send from (a kit on the test LAN); 0.0.0.0
     // lets the system choose.
-    explicit ThrottleClient(const std::string& eigene_ip = "", const std::string& server_ip = "127.0.0.1",
+    explicit ThrottleClient(tarvok::Ipv4Adresse eigene_ip = {}, tarvok::Ipv4Adresse server_ip = "127.0.0.1",
                             std::uint16_t port = tarvok::WITHROTTLE_PORT);
 
     void senden(std::string_view bytes);

@@ -1,3 +1,4 @@
+#include "hilfen/ipv4_ausgabe.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "platform/os_socket.hpp"
 #include "platform/socket.hpp"
@@ -83,44 +84,37 @@ TEST(Socket, BeendenWecktEinenWartendenEmpfang) {
     EXPECT_EQ(ergebnis, std::optional<std::size_t>(0));
 }
 
+// The stop, not a failure: the call returns nothing and throws nothing.
 TEST(Socket, BeendenWecktEinWartendesAnnehmen) {
     Socket lauscher = Socket::tcp();
     lauscher.binden({"127.0.0.1", 0});
     lauscher.lauschen(5);
     lauscher.zeitlimit_setzen(milliseconds(-1));
-    bool fehler = false;
-    std::thread t([&] {
-        try {
-            lauscher.annehmen();
-        } catch (const NetzFehler&) {
-            fehler = true;
-        }
-    });
+    std::optional<bool> angenommen;
+    std::thread t([&] { angenommen = lauscher.annehmen().has_value(); });
     std::this_thread::sleep_for(milliseconds(50));
     lauscher.beenden();
     t.join();
-    EXPECT_TRUE(fehler);
+    EXPECT_EQ(angenommen, std::optional(false));
+    EXPECT_TRUE(lauscher.beendet());
 }
 #endif
 
 // What every platform guarantees after beenden(): a wait ends within its
-// time limit and brings no data. (A shut-down datagram socket on Linux
-// stays readable while every read would block; a receive loop must not
-// spin on it.)
+// time limit, brings no data and fails no more, and the socket says it was
+// stopped. (A shut-down datagram socket on Linux stays readable while every
+// read would block; a receive loop must not spin on it.)
 TEST(Socket, NachBeendenEndetJedesWartenOhneDaten) {
     const auto ohne_daten = [](const auto& aufruf) {
-        try {
-            const auto ergebnis = aufruf();
-            return !ergebnis || *ergebnis == 0;
-        } catch (const NetzFehler&) {
-            return true;
-        }
+        const auto ergebnis = aufruf();
+        return !ergebnis || *ergebnis == 0;
     };
     Paar p;
     p.server.zeitlimit_setzen(milliseconds(200));
     p.server.beenden();
     std::array<char, 16> puffer;
     EXPECT_TRUE(ohne_daten([&] { return p.server.empfangen(puffer); }));
+    EXPECT_TRUE(p.server.beendet());
 
     Socket udp = Socket::udp();
     udp.binden({"0.0.0.0", 0});
@@ -128,10 +122,13 @@ TEST(Socket, NachBeendenEndetJedesWartenOhneDaten) {
     udp.beenden();
     Endpunkt absender;
     EXPECT_TRUE(ohne_daten([&] { return udp.empfangen_von(puffer, absender); }));
+    EXPECT_TRUE(udp.beendet());
 
     p.lauscher.zeitlimit_setzen(milliseconds(200));
     p.lauscher.beenden();
     EXPECT_TRUE(ohne_daten([&]() -> std::optional<int> { return p.lauscher.annehmen() ? 1 : 0; }));
+    EXPECT_TRUE(p.lauscher.beendet());
+    EXPECT_FALSE(p.client.beendet());
 }
 
 #ifdef _WIN32
@@ -148,7 +145,7 @@ TEST(Socket, BelegterPortMeldetDenSystemtext) {
     try {
         b.binden(a.lokale_adresse());
         FAIL() << "second bind succeeded";
-    } catch (const NetzFehler& f) {
+    } catch (const SystemFehler& f) {
         EXPECT_EQ(f.code(), ADRESSE_BELEGT);
 #ifdef _WIN32
         // The text after the number is the system's, in the user's language.
@@ -202,7 +199,9 @@ TEST(Portfreigabe, EigenerPortLaesstSichNichtMitbenutzen) {
         }
         Socket fremder = fall.erzeugen();
         fremder.adresse_wiederverwenden(Socket::Portfreigabe::geteilt);
-        EXPECT_THROW(fremder.binden({"127.0.0.1", unserer.lokale_adresse().port}), NetzFehler);
+        // Taken, not kept by Windows: Windows (and wine) refuse this with
+        // WSAEACCES, the number it also gives for the ports it keeps.
+        EXPECT_THROW(fremder.binden({"127.0.0.1", unserer.lokale_adresse().port}), AdresseBelegt);
     }
 }
 
@@ -228,13 +227,7 @@ TEST(Socket, DatagrammTraegtDieAbsenderadresse) {
     Endpunkt absender;
     const auto n = empfaenger.empfangen_von(puffer, absender);
     ASSERT_EQ(n, std::optional<std::size_t>(5));
-    EXPECT_EQ(absender.ip, testnetz::KIT_IP);
-}
-
-TEST(Ipv4Text, HinUndZurueck) {
-    EXPECT_EQ(ipv4_aus_text("10.77.0.1"), std::optional<std::uint32_t>(0x0A4D0001));
-    EXPECT_EQ(ipv4_als_text(0x0A4D0001), "10.77.0.1");
-    EXPECT_FALSE(ipv4_aus_text("10.1"));
+    EXPECT_EQ(absender.ip, Ipv4Adresse(testnetz::KIT_IP));
 }
 
 // What accept() may report, sorted the way the accept loop needs it: out of

@@ -165,7 +165,7 @@ TEST_F(Belastung, ZweitausendGehalteneVerbindungen) {
                         ++begruesst;
                     }
                     verbindungen[static_cast<std::size_t>(i)] = std::move(c);
-                } catch (const NetzFehler&) {
+                } catch (const SystemFehler&) {
                 }
             }
         });
@@ -208,7 +208,7 @@ TEST_F(Belastung, EinThrottleDerNieLiestHaeltNiemandenAuf) {
             try {
                 stau.senden(anfragen);
             } catch (const Zeitueberschreitung&) {
-            } catch (const NetzFehler&) {
+            } catch (const SystemFehler&) {
                 return; // the server may end a connection whose backlog overflows
             }
         }
@@ -284,7 +284,7 @@ TEST_F(Belastung, HunderttausendMuelldatagrammeJeAnschluss) {
             for (int i = 0; i < anzahl; ++i) {
                 try {
                     s.senden_an(muell.naechster(gebunden), {testnetz::PC_IP, fall.port});
-                } catch (const NetzFehler&) {
+                } catch (const SystemFehler&) {
                     // a full socket buffer: the flood goes on
                 }
             }
@@ -405,7 +405,7 @@ TEST_F(Belastung, MdnsAnfragenMitHoherRate) {
                 while (resolver.empfangen_von(puffer, von)) {
                     ++legacy_antworten;
                 }
-            } catch (const NetzFehler&) {
+            } catch (const SystemFehler&) {
             }
             // QU replies come to the neighbour's own socket; nobody needs them.
             Endpunkt von;
@@ -415,7 +415,7 @@ TEST_F(Belastung, MdnsAnfragenMitHoherRate) {
                     if (!nachbar.empfangen_von(puffer, von)) {
                         break;
                     }
-                } catch (const NetzFehler&) {
+                } catch (const SystemFehler&) {
                     break;
                 }
             }
@@ -460,8 +460,9 @@ TEST(StoppUnterLast, ZweihundertVerbindungenVerkehrUndProbenEndenBinnenAnderthal
 
     std::vector<std::unique_ptr<ThrottleClient>> verbindungen;
     for (int i = 0; i < ANZAHL; ++i) {
-        verbindungen.push_back(std::make_unique<ThrottleClient>(i % 10 == 0 ? testnetz::KIT_IP : "",
-                                                                i % 10 == 0 ? testnetz::PC_IP : "127.0.0.1"));
+        verbindungen.push_back(
+            std::make_unique<ThrottleClient>(i % 10 == 0 ? Ipv4Adresse(testnetz::KIT_IP) : Ipv4Adresse(),
+                                             i % 10 == 0 ? Ipv4Adresse(testnetz::PC_IP) : Ipv4Adresse("127.0.0.1")));
         // Reading the greeting paces the connects to what the accept loop
         // takes: with its backlog of 5 a faster burst has connections
         // dropped by the kernel, retried by TCP only after a second.
@@ -478,7 +479,7 @@ TEST(StoppUnterLast, ZweihundertVerbindungenVerkehrUndProbenEndenBinnenAnderthal
                 for (int i = t; i < ANZAHL && !ende; i += SENDER) {
                     try {
                         verbindungen[static_cast<std::size_t>(i)]->senden("MTAL3<;>qV\nM0+S3<;>S3\nM0A*<;>X\n");
-                    } catch (const NetzFehler&) {
+                    } catch (const SystemFehler&) {
                     }
                 }
             }
@@ -492,7 +493,7 @@ TEST(StoppUnterLast, ZweihundertVerbindungenVerkehrUndProbenEndenBinnenAnderthal
         while (!ende) {
             try {
                 s.senden_an(muell.naechster(true), {testnetz::PC_IP, UDP_PORT});
-            } catch (const NetzFehler&) {
+            } catch (const SystemFehler&) {
             }
         }
     });

@@ -36,8 +36,7 @@ protected:
     }
 
     // A throttle that has read its greeting.
-    std::unique_ptr<ThrottleClient> verbinden(const std::string& eigene_ip = "",
-                                              const std::string& server_ip = "127.0.0.1") {
+    std::unique_ptr<ThrottleClient> verbinden(Ipv4Adresse eigene_ip = {}, Ipv4Adresse server_ip = "127.0.0.1") {
         auto c = std::make_unique<ThrottleClient>(eigene_ip, server_ip);
         EXPECT_EQ(c->zeilen_lesen(7).size(), 7u);
         return c;

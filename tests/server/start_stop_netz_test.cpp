@@ -1,16 +1,22 @@
+#include "discovery/mdns_ablauf.hpp"
+#include "discovery/mdns_nachricht.hpp"
 #include "hilfen/ereignisse.hpp"
+#include "hilfen/ipv4_ausgabe.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "hilfen/throttle_client.hpp"
 #include "server/selbsttest_server.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 
 using namespace std::chrono;
+using namespace std::chrono_literals;
 using namespace tarvok;
 
 namespace {
@@ -37,6 +43,10 @@ TEST(ServerStart, BelegterWiThrottlePortErklaertSichMitDemSystemtextUndKeinBerei
 #endif
 }
 
+// Both hold the port with SO_EXCLUSIVEADDRUSE on Windows; there (under
+// wine always) the second bind gets WSAEACCES, the number Windows also
+// gives for a port it keeps, and only the system's list of listeners tells
+// that the port is taken.
 TEST(ServerStart, ZweiteKopieErklaertSich) {
     EreignisQueue erste_queue;
     TARVOKSelbsttestServer erste(erste_queue, {.server_ip = testnetz::PC_IP});
@@ -63,7 +73,7 @@ TEST(ServerStart, StopWaehrendHaengenderNamensaufloesungEndetDenStartSofort) {
         *gefragt = true;
         schranke->warten(std::chrono::hours(1));
         zu_ende->setzen();
-        return std::vector<std::string>{testnetz::PC_IP};
+        return std::vector<Ipv4Adresse>{testnetz::PC_IP};
     };
     EreignisQueue queue;
     auto server = std::make_unique<TARVOKSelbsttestServer>(queue, optionen);
@@ -112,27 +122,27 @@ TEST(ServerStart, StopNachFehlgeschlagenemStartBlockiertNicht) {
     EXPECT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::SERVER_FEHLER});
 }
 
-// The responder hands the server the interfaces after each change. Beside
-// the WLAN a virtual adapter (docker0, a VPN): while the WLAN reconnects
-// the server moves there, and back to the start's address once the WLAN
-// has it again; the window hears of both moves.
+// After each change the follow-up reads what the computer has. Beside the
+// WLAN a virtual adapter (docker0, a VPN): while the WLAN reconnects the
+// server moves there, and back to the start's address once the WLAN has it
+// again; the window hears of both moves.
 TEST(ServerAdresse, KehrtZurAdresseDesStartsZurueck) {
     EreignisQueue queue;
     TARVOKSelbsttestServer server(
-        queue, {.namensadressen = [] { return std::vector<std::string>{testnetz::PC_IP}; }});
+        queue, {.namensadressen = [] { return std::vector<Ipv4Adresse>{testnetz::PC_IP}; }});
     server.starten();
     const auto bereit = alle_ereignisse(queue);
     ASSERT_EQ(arten(bereit), std::vector<std::string>{ereignisart::SERVER_BEREIT});
     ASSERT_EQ(bereit[0].ip, testnetz::PC_IP);
 
-    const std::uint32_t wlan = ipv4_klassisch_lesen(testnetz::PC_IP).value();
-    const std::uint32_t docker = ipv4_klassisch_lesen("172.17.0.1").value();
-    const Ipv4Schnittstelle wlan0{.name = "wlan0", .index = 3, .adresse = wlan, .netzmaske = 0xFFFFFF00};
-    const Ipv4Schnittstelle docker0{.name = "docker0", .index = 4, .adresse = docker, .netzmaske = 0xFFFF0000};
+    const Ipv4Adresse wlan = testnetz::PC_IP;
+    const Ipv4Adresse docker = "172.17.0.1";
+    // The host name resolves to each address, all on multicast links.
+    const auto nur = [](const std::vector<Ipv4Adresse>& a) { return Adresslage{a, a, a}; };
 
-    EXPECT_EQ(server.adresse_nachfuehren({docker0}), docker);
-    EXPECT_EQ(server.adresse_nachfuehren({docker0, wlan0}), wlan);
-    EXPECT_EQ(server.adresse_nachfuehren({wlan0, docker0}), wlan);
+    EXPECT_EQ(server.adresse_nachfuehren(nur({docker})), docker);
+    EXPECT_EQ(server.adresse_nachfuehren(nur({docker, wlan})), wlan);
+    EXPECT_EQ(server.adresse_nachfuehren(nur({wlan, docker})), wlan);
     const auto e = alle_ereignisse(queue);
     ASSERT_EQ(arten(e), std::vector<std::string>(2, ereignisart::SERVER_ADRESSE_GEAENDERT));
     EXPECT_EQ(e[0].ip, "172.17.0.1");
@@ -140,6 +150,116 @@ TEST(ServerAdresse, KehrtZurAdresseDesStartsZurueck) {
     EXPECT_EQ(e[1].tcp_port, WITHROTTLE_PORT);
     EXPECT_EQ(e[1].udp_port, UDP_PORT);
 }
+
+#ifndef _WIN32
+void ip(const std::string& befehl) { ASSERT_EQ(std::system(("ip " + befehl).c_str()), 0) << befehl; }
+
+// A VPN tunnel or a PPP link has no multicast, so the responder does not
+// serve it; the start may still take its address, from the host name or the
+// default route. An address that comes elsewhere must leave the server
+// there. When the tunnel goes, the server moves as the start would choose
+// (the host name still names the tunnel's address, the default route the
+// WLAN's), and it comes back with the tunnel.
+TEST(ServerAdresse, StartadresseOhneMulticastBleibtBeiEinemNetzwechsel) {
+    struct Aufraeumen {
+        ~Aufraeumen() {
+            (void)std::system("ip link del tvpn0 2>/dev/null; ip addr del 10.77.0.9/24 dev tnet0 2>/dev/null");
+        }
+    } aufraeumen;
+    ip("link add tvpn0 type veth peer name tvpn1");
+    ip("addr add 10.5.0.1/24 dev tvpn0");
+    ip("link set tvpn0 multicast off");
+    ip("link set tvpn0 up");
+    ip("link set tvpn1 up");
+    EreignisQueue queue;
+    TARVOKSelbsttestServer server(queue, {.namensadressen = [] { return std::vector<Ipv4Adresse>{"10.5.0.1"}; }});
+    server.starten();
+    const auto bereit = alle_ereignisse(queue);
+    ASSERT_EQ(arten(bereit), std::vector<std::string>{ereignisart::SERVER_BEREIT});
+    ASSERT_EQ(bereit[0].ip, "10.5.0.1");
+    const auto naechste = [&](milliseconds limit) {
+        return ereignisse_abwarten(queue, [](const auto& bisher) { return !bisher.empty(); }, limit);
+    };
+
+    ip("addr add 10.77.0.9/24 dev tnet0");
+    // The follow-up takes milliseconds; a move would have come long before.
+    EXPECT_EQ(arten(naechste(1500ms)), std::vector<std::string>{});
+
+    ip("link set tvpn0 down");
+    const auto weg = naechste(5000ms);
+    ASSERT_EQ(arten(weg), std::vector<std::string>{ereignisart::SERVER_ADRESSE_GEAENDERT});
+    EXPECT_EQ(weg[0].ip, testnetz::PC_IP);
+
+    ip("link set tvpn0 up");
+    const auto zurueck = naechste(5000ms);
+    ASSERT_EQ(arten(zurueck), std::vector<std::string>{ereignisart::SERVER_ADRESSE_GEAENDERT});
+    EXPECT_EQ(zurueck[0].ip, "10.5.0.1");
+    server.stoppen();
+}
+
+// Whether the responder answers a plain resolver on the kit's address
+// within limit (after the name is probed: until then it asks again).
+bool dienst_antwortet(milliseconds limit) {
+    MdnsNachricht frage;
+    frage.id = 7;
+    frage.fragen.push_back({name_aus_text("_withrottle._tcp.local"), dns_typ::PTR, DNS_KLASSE_IN, false});
+    const auto bytes = mdns_nachricht_schreiben(frage);
+    Socket resolver = Socket::udp();
+    resolver.binden({testnetz::KIT_IP, 0});
+    resolver.zeitlimit_setzen(200ms);
+    std::array<char, 9000> puffer;
+    for (const auto ende = steady_clock::now() + limit; steady_clock::now() < ende;) {
+        resolver.senden_an({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, {testnetz::PC_IP, MDNS_PORT});
+        Endpunkt von;
+        if (const auto n = resolver.empfangen_von(puffer, von)) {
+            const auto antwort = mdns_nachricht_lesen({reinterpret_cast<const std::uint8_t*>(puffer.data()), *n});
+            if (antwort && antwort->ist_antwort() && antwort->id == 7) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The follow-up's host-name look-up may hang on a name service that does
+// not answer, as the start's may. The responder, which reports the change,
+// answers on meanwhile, and the stop does not wait for the look-up, which
+// touches nothing of the server when it comes back.
+TEST(ServerAdresse, HaengendeNamensaufloesungHaeltWederResponderNochStoppAuf) {
+    struct Aufraeumen {
+        ~Aufraeumen() { (void)std::system("ip addr del 10.77.0.9/24 dev tnet0 2>/dev/null"); }
+    } aufraeumen;
+    auto schranke = std::make_shared<StopSignal>();
+    auto zu_ende = std::make_shared<StopSignal>();
+    auto aufrufe = std::make_shared<std::atomic<int>>(0);
+    ServerOptionen optionen;
+    optionen.namensadressen = [schranke, zu_ende, aufrufe] {
+        if (++*aufrufe > 1) { // the follow-up's; the start's answers
+            schranke->warten(std::chrono::hours(1));
+            zu_ende->setzen();
+        }
+        return std::vector<Ipv4Adresse>{testnetz::PC_IP};
+    };
+    EreignisQueue queue;
+    auto server = std::make_unique<TARVOKSelbsttestServer>(queue, optionen);
+    server->starten();
+    ASSERT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::SERVER_BEREIT});
+    ASSERT_TRUE(dienst_antwortet(5000ms));
+
+    ip("addr add 10.77.0.9/24 dev tnet0");
+    for (int i = 0; i < 500 && *aufrufe < 2; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GE(*aufrufe, 2) << "the follow-up did not look the host name up";
+    EXPECT_TRUE(dienst_antwortet(2000ms)) << "the responder waits for the look-up";
+
+    const auto beginn = steady_clock::now();
+    server.reset();
+    EXPECT_LT(steady_clock::now() - beginn, 2500ms) << "the stop waits for the look-up";
+    schranke->setzen();
+    zu_ende->warten(std::chrono::hours(1));
+}
+#endif
 
 // Every loop of the server (accept, announcements, each connection) must
 // notice the stop within about a second, also where shutting a socket down

@@ -1,6 +1,6 @@
-#include "platform/netz_fehler.hpp"
 #include "platform/os_socket.hpp"
 #include "platform/schnittstellen.hpp"
+#include "platform/system_fehler.hpp"
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
@@ -12,10 +12,10 @@
 
 namespace tarvok {
 
-std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
+std::vector<Ipv4Schnittstelle> ipv4_schnittstellen(Schnittstellenwahl wahl) {
     ifaddrs* liste = nullptr;
     if (::getifaddrs(&liste) != 0) {
-        throw NetzFehler::aus_code(os::letzter_fehler());
+        throw SystemFehler(os::letzter_fehler());
     }
     const std::unique_ptr<ifaddrs, decltype(&::freeifaddrs)> halter(liste, &::freeifaddrs);
     // The indexes from the link entries of the same list: if_nametoindex
@@ -35,8 +35,10 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
         const unsigned flags = i->ifa_flags;
         // IFF_RUNNING: the link has its carrier. Without it, what we send
         // is lost, so the interface counts once it is connected.
+        const bool ohne_multicast = (flags & IFF_MULTICAST) == 0;
         if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET || (flags & IFF_UP) == 0 ||
-            (flags & IFF_RUNNING) == 0 || (flags & IFF_MULTICAST) == 0 || (flags & IFF_LOOPBACK) != 0) {
+            (flags & IFF_RUNNING) == 0 || (wahl == Schnittstellenwahl::multicast && ohne_multicast) ||
+            (flags & IFF_LOOPBACK) != 0) {
             continue;
         }
         Ipv4Schnittstelle s;
@@ -50,7 +52,7 @@ std::vector<Ipv4Schnittstelle> ipv4_multicast_schnittstellen() {
             continue;
         }
         s.index = index->second;
-        s.adresse = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+        s.adresse = Ipv4Adresse(ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr));
         // Without a mask, only the address itself counts as on the link.
         s.netzmaske = i->ifa_netmask != nullptr
                           ? ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr)

@@ -12,7 +12,9 @@ void netz_initialisieren() {}
 
 int letzter_fehler() { return errno; }
 
-std::string namensfehler_text(int code) { return ::gai_strerror(code); }
+std::string namensfehler_meldung(int code) { return ::gai_strerror(code); }
+
+int zeitlimit_code() { return ETIMEDOUT; }
 
 bool wuerde_blockieren(int code) { return code == EAGAIN || code == EWOULDBLOCK || code == EINPROGRESS; }
 
@@ -41,7 +43,11 @@ bool ressourcen_knapp(int code) {
     return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
 }
 
-bool adresse_belegt(int code) { return code == EADDRINUSE; }
+Bindefehler bindefehler_deuten(int code, const std::function<bool()>&) {
+    return code == EADDRINUSE ? Bindefehler::belegt : Bindefehler::anderer;
+}
+
+Bindefehler bindefehler(Handle, int code, std::uint16_t) { return bindefehler_deuten(code, {}); }
 
 void schliessen(Handle h) noexcept { ::close(h); }
 
@@ -104,7 +110,7 @@ long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& a
 // By index (ip_mreqn): a membership made by address would stay with the
 // address when the interface is made anew, and leaving it could hit the
 // wrong one of two entries with the same address.
-int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t index, std::uint32_t) {
+int mitgliedschaft_aendern(Handle h, bool beitreten, in_addr gruppe, std::uint32_t index, in_addr) {
     ip_mreqn m{};
     m.imr_multiaddr = gruppe;
     m.imr_ifindex = static_cast<int>(index);
