@@ -3,6 +3,8 @@
 
 #include "ui/beobachtungszeile.hpp"
 
+#include "ui/firewall_hinweis.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,7 +50,22 @@ struct Lage {
     double sekunden_ohne_geraet = 0;
     const char* geraet_ip = nullptr;
     bool fehler = false;
+    const FirewallBefund* firewall = nullptr;
 };
+
+// Windows says that no rule lets a kit through on the public network.
+const FirewallBefund GESPERRT = [] {
+    FirewallBefund b;
+    b.kategorie = Netzkategorie::oeffentlich;
+    b.netzname = "Heimnetz";
+    b.firewall_an = true;
+    b.alles_eingehende_blockiert = false;
+    b.sperrregeln = std::vector<std::string>{};
+    b.ohne_freigabe = std::vector<Eingangsport>{{Eingangsport::Protokoll::udp, 51289}};
+    return b;
+}();
+// Its sentence, whose words firewall_hinweis_test checks.
+const std::string FIREWALL = " " + firewall_hinweis(GESPERRT).value_or("(no sentence)");
 
 struct Fall {
     const char* name;
@@ -68,6 +85,9 @@ TEST_P(Beobachtungszeile, NenntWasKamUndDieWahrscheinlicheUrsache) {
     Serverlage lage{.fehler = l.fehler, .sekunden_ohne_geraet = l.sekunden_ohne_geraet};
     if (l.geraet_ip != nullptr) {
         lage.geraet_ip = l.geraet_ip;
+    }
+    if (l.firewall != nullptr) {
+        lage.firewall = *l.firewall;
     }
     EXPECT_EQ(beobachtungszeile(b, lage), GetParam().zeile);
 }
@@ -195,7 +215,31 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"umbenannt_aber_ruhe_geht_vor", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; },
              {.sekunden_ohne_geraet = 20}, NICHTS + " " + RUHE_ANFANG + RUHE_ENDE},
         Fall{"eigener_name", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest"; }, {.sekunden_ohne_geraet = 5},
-             NICHTS}),
+             NICHTS},
+        // What Windows says of its firewall is read, not guessed: it comes
+        // at once, and in place of the likely causes after the quiet time.
+        Fall{"firewall_sofort", {}, {.firewall = &GESPERRT}, NICHTS + FIREWALL},
+        Fall{"firewall_statt_der_ursachen", [](Beobachtungen& b) { b.schnittstellen = {"10.77.0.1"}; },
+             {.sekunden_ohne_geraet = 60, .firewall = &GESPERRT}, NICHTS + FIREWALL},
+        Fall{"firewall_nach_dem_letzten_test", frueher_ein_test, {.sekunden_ohne_geraet = 60, .firewall = &GESPERRT},
+             "Seit dem Start: 1 Anmeldung (von 10.0.0.7), 1 DNS-SD-Anfrage (von 10.0.0.7), 1 Verbindung (von "
+             "10.0.0.7)." + FIREWALL},
+        // What did arrive says more than what the rules would let through.
+        Fall{"anfragen_vor_der_firewall",
+             in_beiden([](Zaehlung& z) {
+                 z.dnssd_anfragen = 1;
+                 z.anfrage_von = von({"10.0.0.9"});
+             }),
+             {.firewall = &GESPERRT},
+             "Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 10.0.0.9), 0 Verbindungen. DNS-SD-Anfragen kommen "
+             "an, aber keine UDP-Anmeldung: " + UDP_FRAGE},
+        Fall{"firewall_vor_dem_neuen_namen", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; },
+             {.firewall = &GESPERRT}, NICHTS + FIREWALL},
+        // A bound kit got through; after a start failure its box has said it.
+        Fall{"firewall_nicht_bei_gebundenem_geraet", {},
+             {.sekunden_ohne_geraet = 100, .geraet_ip = "10.0.0.7", .firewall = &GESPERRT}, NICHTS},
+        Fall{"firewall_nicht_nach_serverfehler", {},
+             {.sekunden_ohne_geraet = 100, .fehler = true, .firewall = &GESPERRT}, NICHTS}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
