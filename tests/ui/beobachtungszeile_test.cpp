@@ -5,6 +5,8 @@
 
 #include "ui/firewall_hinweis.hpp"
 
+#include "firewall_testdaten.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -55,13 +57,9 @@ struct Lage {
 
 // Windows says that no rule lets a kit through on the public network.
 const FirewallBefund GESPERRT = [] {
-    FirewallBefund b;
-    b.kategorie = Netzkategorie::oeffentlich;
-    b.netzname = "Heimnetz";
-    b.firewall_an = true;
-    b.alles_eingehende_blockiert = false;
-    b.sperrregeln = std::vector<std::string>{};
-    b.ohne_freigabe = std::vector<Eingangsport>{{Eingangsport::Protokoll::udp, 51289}};
+    FirewallBefund b = testdaten::freies_heimnetz();
+    b.ohne_freigabe = std::vector{testdaten::UDP_51289};
+    b.privat_frei = false;
     return b;
 }();
 // Its sentence, whose words firewall_hinweis_test checks.

@@ -1,6 +1,7 @@
 // The window's behaviour, driven by events put straight into its queue.
 
 #include "fenster_hilfen.hpp"
+#include "firewall_testdaten.hpp"
 
 #include "ui/pruefschritte.hpp"
 #include "ui/schreibmarke.hpp"
@@ -241,10 +242,7 @@ protected:
 // its new address; its sentence comes without the quiet time, and goes
 // once Windows lets the kit through.
 TEST_F(FirewallFensterTest, BeobachtungszeileSagtWasDieWindowsFirewallSperrt) {
-    FirewallBefund gesperrt;
-    gesperrt.kategorie = Netzkategorie::oeffentlich;
-    gesperrt.netzname = "Heimnetz";
-    gesperrt.firewall_an = true;
+    FirewallBefund gesperrt = testdaten::freies_heimnetz();
     gesperrt.alles_eingehende_blockiert = true;
     windows_sagt(gesperrt);
     const QString mit_satz =

@@ -5,6 +5,8 @@
 
 #include "ui/firewall_deutung.hpp"
 
+#include "firewall_testdaten.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,30 +15,6 @@
 #include <vector>
 
 namespace tarvok {
-
-// Failures name the items, not the bytes.
-void PrintTo(const FirewallBefund& b, std::ostream* aus) {
-    const auto ja_nein = [](const std::optional<bool>& w) { return !w ? "?" : *w ? "ja" : "nein"; };
-    *aus << "{kategorie " << (b.kategorie ? static_cast<int>(*b.kategorie) : -1) << ", \"" << b.netzname << "\", art "
-         << static_cast<int>(b.art) << ", an " << ja_nein(b.firewall_an) << ", alles blockiert "
-         << ja_nein(b.alles_eingehende_blockiert) << ", sperrregeln";
-    if (b.sperrregeln) {
-        for (const std::string& r : *b.sperrregeln) {
-            *aus << " \"" << r << '"';
-        }
-    } else {
-        *aus << " ?";
-    }
-    *aus << ", ohne freigabe";
-    if (b.ohne_freigabe) {
-        for (const Eingangsport& p : *b.ohne_freigabe) {
-            *aus << ' ' << (p.protokoll == Eingangsport::Protokoll::tcp ? "TCP " : "UDP ") << p.nummer;
-        }
-    } else {
-        *aus << " ?";
-    }
-    *aus << ", privat frei " << ja_nein(b.privat_frei) << '}';
-}
 
 namespace {
 
@@ -50,10 +28,7 @@ constexpr long TCP = 6, UDP = 17, JEDES = 256, ICMP = 1;             // protocol
 constexpr long IF_WLAN = 71, IF_ETHERNET = 6, IF_TUNNEL = 131;       // IFTYPE
 
 using Port = Eingangsport;
-constexpr Port TCP_12090{Port::Protokoll::tcp, 12090};
-constexpr Port UDP_51289{Port::Protokoll::udp, 51289};
-constexpr Port UDP_5353{Port::Protokoll::udp, 5353};
-const std::vector<Port> ALLE_PORTS{TCP_12090, UDP_51289, UDP_5353};
+using namespace testdaten;
 
 FirewallProfil profil_an() { return {.an = true, .alles_eingehende_blockiert = false, .eingehend_standard = SPERREN}; }
 
@@ -72,13 +47,7 @@ WindowsNetzstand heimnetz() {
 
 // What firewall_deuten makes of heimnetz(): every port without a rule.
 FirewallBefund heimnetz_befund() {
-    FirewallBefund b;
-    b.kategorie = Netzkategorie::oeffentlich;
-    b.netzname = "Heimnetz";
-    b.art = Verbindungsart::wlan;
-    b.firewall_an = true;
-    b.alles_eingehende_blockiert = false;
-    b.sperrregeln = std::vector<std::string>{};
+    FirewallBefund b = freies_heimnetz();
     b.ohne_freigabe = ALLE_PORTS;
     b.privat_frei = false;
     return b;

@@ -3,6 +3,8 @@
 
 #include "ui/firewall_hinweis.hpp"
 
+#include "firewall_testdaten.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,24 +16,7 @@ using namespace tarvok;
 namespace {
 
 using Port = Eingangsport;
-constexpr Port TCP_12090{Port::Protokoll::tcp, 12090};
-constexpr Port UDP_51289{Port::Protokoll::udp, 51289};
-constexpr Port UDP_5353{Port::Protokoll::udp, 5353};
-
-// A WLAN "Heimnetz" that Windows counts as public, its firewall on, nothing
-// in the way of a kit: each case changes what it is about.
-FirewallBefund heimnetz() {
-    FirewallBefund b;
-    b.kategorie = Netzkategorie::oeffentlich;
-    b.netzname = "Heimnetz";
-    b.art = Verbindungsart::wlan;
-    b.firewall_an = true;
-    b.alles_eingehende_blockiert = false;
-    b.sperrregeln = std::vector<std::string>{};
-    b.ohne_freigabe = std::vector<Port>{};
-    b.privat_frei = true;
-    return b;
-}
+using namespace testdaten;
 
 const std::string APP_ZULASSEN = "Windows-Sicherheit > Firewall- & Netzwerkschutz > „Zugriff von App durch Firewall "
                                  "zulassen“ > „Einstellungen ändern“";
@@ -58,7 +43,8 @@ void PrintTo(const Fall& fall, std::ostream* aus) { *aus << fall.name; }
 class FirewallHinweis : public testing::TestWithParam<Fall> {};
 
 TEST_P(FirewallHinweis, SagtWasWindowsSperrtUndWoManEsAendert) {
-    FirewallBefund b = heimnetz();
+    // Each case changes what it is about.
+    FirewallBefund b = freies_heimnetz();
     GetParam().lesung(b);
     const std::optional<std::string> satz = firewall_hinweis(b);
     if (GetParam().satz.empty()) {
