@@ -13,12 +13,13 @@
 ; It installs the program folder under "Program Files", a Start-menu entry
 ; (a desktop one if the user ticks it, or with /DESKTOP on the command
 ; line), the entry in "Apps & Features" with the uninstaller, and inbound
-; firewall rules for the program's three ports on private networks, so that
-; on a network Windows counts as private a kit finds the station without
-; the user allowing anything; on one it counts as public the rules do not
-; apply. The uninstaller removes exactly these again, and nothing while the
-; program still runs. /S installs and uninstalls
-; silently, /D=<folder> (last, unquoted) chooses the folder.
+; firewall rules for the program's three ports, so that a kit in the PC's
+; WLAN finds the station without the user allowing anything. Windows puts
+; a newly joined WLAN in the public profile unless told otherwise, so the
+; rules hold in every profile; they let in only the PC's own subnet, where
+; the kit is. The uninstaller removes exactly these again, and nothing
+; while the program still runs. /S installs and uninstalls silently,
+; /D=<folder> (last, unquoted) chooses the folder.
 
 ; A 64-bit installer: the program is one, and a 32-bit installer would see
 ; the 32-bit "Program Files" and registry.
@@ -74,19 +75,21 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "${HERSTELLER}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "German"
 
-; One inbound rule per port and protocol, for this program only, on private
-; networks. Named after the program, port and protocol, so that deleting by
-; name removes exactly the rule made here. The path is quoted: it may hold
-; spaces and umlauts.
+; One inbound rule per port and protocol, for this program only, in every
+; profile (domain, private, public) and from the local subnet only. Named
+; after the program, port and protocol, so that deleting by name removes
+; exactly the rule made here, and every copy of it. The path is quoted: it
+; may hold spaces and umlauts.
 !macro FIREWALL_REGEL_ENTFERNEN PROTOKOLL PORT
   nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${PRODUKT} (${PROTOKOLL} ${PORT})"'
   Pop $0
 !macroend
 
 !macro FIREWALL_REGEL PROTOKOLL PORT
-  ; A rule left by an earlier installation would stay beside the new one.
+  ; A rule left by an earlier installation (into this folder or another)
+  ; would stay beside the new one.
   !insertmacro FIREWALL_REGEL_ENTFERNEN ${PROTOKOLL} ${PORT}
-  nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall add rule name="${PRODUKT} (${PROTOKOLL} ${PORT})" dir=in action=allow program="$INSTDIR\${PROGRAMM}" enable=yes profile=private protocol=${PROTOKOLL} localport=${PORT}'
+  nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall add rule name="${PRODUKT} (${PROTOKOLL} ${PORT})" dir=in action=allow program="$INSTDIR\${PROGRAMM}" enable=yes profile=any remoteip=localsubnet protocol=${PROTOKOLL} localport=${PORT}'
   Pop $0
   ${If} $0 != 0
     DetailPrint "Die Firewall-Regel für ${PROTOKOLL} ${PORT} konnte nicht angelegt werden ($0)."
@@ -123,7 +126,7 @@ Section /o "Verknüpfung auf dem Desktop" AbschnittDesktop
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittProgramm} "Das Programm, sein Eintrag im Startmenü und die Firewall-Regeln für TCP 12090, UDP 51289 und UDP 5353 (private Netzwerke)."
+  !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittProgramm} "Das Programm, sein Eintrag im Startmenü und die Firewall-Regeln für TCP ${WITHROTTLE_PORT}, UDP ${UDP_PORT} und UDP ${MDNS_PORT} (in jedem Netzwerkprofil, nur aus dem eigenen Subnetz)."
   !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittDesktop} "Eine Verknüpfung auf dem Desktop."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 

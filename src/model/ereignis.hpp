@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/beobachtungen.hpp"
+#include "model/firewall_befund.hpp"
 #include "model/tarvok_test.hpp"
 
 #include <memory>
@@ -25,6 +26,8 @@ inline constexpr char TEST_ZURUECKGESETZT[] = "test_zurueckgesetzt"; // -
 inline constexpr char TEST_UMGEZOGEN[] = "test_umgezogen";           // test, at its device's new address
 // What the server saw of the network; at most about once a second.
 inline constexpr char BEOBACHTUNGEN[] = "beobachtungen"; // beobachtungen
+// What Windows says of its firewall for the PC-IP, when that changed.
+inline constexpr char FIREWALL_BEFUND[] = "firewall_befund"; // firewall
 } // namespace ereignisart
 
 // What the background threads tell the window. art is one of the kinds
@@ -39,6 +42,7 @@ struct Ereignis {
     // Shared, as it is never changed once posted: the record is large and
     // would otherwise make every event in the queue large.
     std::shared_ptr<const Beobachtungen> beobachtungen{};
+    std::shared_ptr<const FirewallBefund> firewall{};
 };
 
 } // namespace tarvok

@@ -3,12 +3,10 @@
 #  define _WIN32_WINNT 0x0601
 #endif
 
-#include "platform/os_socket.hpp"
+#include "platform/adapterliste_win32.hpp"
 #include "platform/schnittstellen.hpp"
-#include "platform/system_fehler.hpp"
 #include "platform/windows_text.hpp"
 
-#include <iphlpapi.h>
 #include <vector>
 
 namespace tarvok {
@@ -24,24 +22,9 @@ std::uint32_t maske_aus_praefix(unsigned praefix) {
 } // namespace
 
 std::vector<Ipv4Schnittstelle> ipv4_schnittstellen(Schnittstellenwahl wahl) {
-    constexpr ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
-    // The list can grow between the size query and the call; try a few times.
-    ULONG groesse = 16 * 1024;
-    std::vector<unsigned char> puffer;
-    ULONG fehler = ERROR_BUFFER_OVERFLOW;
-    for (int versuch = 0; versuch < 4 && fehler == ERROR_BUFFER_OVERFLOW; ++versuch) {
-        puffer.resize(groesse);
-        fehler = ::GetAdaptersAddresses(AF_INET, flags, nullptr,
-                                        reinterpret_cast<IP_ADAPTER_ADDRESSES*>(puffer.data()), &groesse);
-    }
-    if (fehler == ERROR_NO_DATA) {
-        return {};
-    }
-    if (fehler != NO_ERROR) {
-        throw SystemFehler(static_cast<int>(fehler));
-    }
+    const os::Adapterliste liste;
     std::vector<Ipv4Schnittstelle> ergebnis;
-    for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(puffer.data()); a != nullptr; a = a->Next) {
+    for (auto* a = liste.adapter_anfang(); a != nullptr; a = a->Next) {
         // IfIndex 0: IPv4 is off on this adapter.
         const bool ohne_multicast = (a->Flags & IP_ADAPTER_NO_MULTICAST) != 0;
         if (a->OperStatus != IfOperStatusUp || (wahl == Schnittstellenwahl::multicast && ohne_multicast) ||

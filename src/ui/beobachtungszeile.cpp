@@ -3,6 +3,7 @@
 #include "discovery/mdns_ablauf.hpp"
 #include "model/konfiguration.hpp"
 #include "model/tarvok_test.hpp"
+#include "ui/firewall_hinweis.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -159,6 +160,12 @@ std::optional<std::string> ursache(const Beobachtungen& gesehen, const Serverlag
                ": Der TARVOK hat im WLAN noch keine IP-Adresse.";
     } else if (z.anmeldungen == 0) {
         if (auto satz = statt_anmeldung(z)) {
+            return satz;
+        }
+        // What Windows says of its firewall is a reading, not a guess from
+        // silence: it needs no quiet time, and while it explains the
+        // silence the likely causes are not guessed at.
+        if (auto satz = firewall_hinweis(lage.firewall)) {
             return satz;
         }
         if (lage.sekunden_ohne_geraet >= RUHEZEIT) {

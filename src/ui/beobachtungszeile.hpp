@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/beobachtungen.hpp"
+#include "model/firewall_befund.hpp"
 
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ struct Ungespeichert {
 // What the window knows beyond the counts when it words them.
 struct Serverlage {
     bool fehler = false;                  // a start failure is shown
+    FirewallBefund firewall{};            // what Windows says of its firewall (Windows only)
     std::optional<std::string> geraet_ip{}; // the bound kit's address, while its test is shown
     // Since the server became ready, or since the last test was discarded.
     double sekunden_ohne_geraet = 0;

@@ -34,8 +34,9 @@ std::unique_ptr<TARVOKSelbsttestServer> echten_server_bauen(EreignisQueue& queue
 }
 
 TARVOKSelbsttestGUI::TARVOKSelbsttestGUI(QWidget* root_, std::filesystem::path protokoll_ordner,
-                                         const ServerFabrik& server_fabrik, Uhr uhr)
-    : root(root_), protokoll_ordner_(std::move(protokoll_ordner)), uhr_(std::move(uhr)) {
+                                         const ServerFabrik& server_fabrik, Uhr uhr, FirewallLeser firewall_leser)
+    : root(root_), protokoll_ordner_(std::move(protokoll_ordner)), uhr_(std::move(uhr)),
+      firewall_wache_(ereignis_queue, std::move(firewall_leser)) {
     root->setWindowTitle(text(PROGRAMMNAME) + ' ' + text(PROGRAMMVERSION));
     // The minimum size follows what the content needs and what the screen
     // has room for, and this size is brought within the screen's work area
@@ -164,6 +165,10 @@ void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
         if (ereignis.beobachtungen) {
             gesehen_ = *ereignis.beobachtungen; // shown by the pump, at most once a second
         }
+    } else if (art == ereignisart::FIREWALL_BEFUND) {
+        if (ereignis.firewall) {
+            firewall_ = *ereignis.firewall; // shown by the pump, like the counts
+        }
     }
 }
 
@@ -190,8 +195,14 @@ void TARVOKSelbsttestGUI::server_bereit_anzeigen(const Ereignis& ereignis) {
 }
 
 // Address and ports. When the server moves to another of the computer's
-// addresses (server_adresse_geaendert), this line is all that changes.
+// addresses (server_adresse_geaendert), this line is all that changes, and
+// Windows' firewall is read for the network of the new address.
 void TARVOKSelbsttestGUI::serverdetails_anzeigen(const Ereignis& ereignis) {
+    // The event names the address as the window shows it; the one reading
+    // of address text gives its number.
+    if (const std::optional<Ipv4Adresse> pc_ip = Ipv4Adresse::lesen(ereignis.ip)) {
+        firewall_wache_.lesen(*pc_ip);
+    }
     serverdetails_label->setText(text("PC-IP: ") + text(ereignis.ip) + text("   |   WiThrottle-Port: ") +
                                  QString::number(ereignis.tcp_port) + text("   |   UDP-Port: ") +
                                  QString::number(ereignis.udp_port));
@@ -304,6 +315,7 @@ void TARVOKSelbsttestGUI::beobachtungen_zeigen() {
     }
     const Serverlage lage{
         .fehler = serverfehler_gezeigt_,
+        .firewall = firewall_,
         .geraet_ip = aktiver_test ? std::optional(aktiver_test->ip) : std::nullopt,
         .sekunden_ohne_geraet = jetzt - *ohne_geraet_seit_,
         .ungespeichert = ungespeichert_,

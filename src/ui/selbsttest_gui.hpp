@@ -6,6 +6,7 @@
 #include "model/uhr.hpp"
 #include "server/selbsttest_server.hpp"
 #include "ui/beobachtungszeile.hpp"
+#include "ui/firewall_wache.hpp"
 #include "ui/schreibmarke.hpp"
 #include "ui/textvariable.hpp"
 
@@ -46,22 +47,29 @@ std::unique_ptr<TARVOKSelbsttestServer> echten_server_bauen(EreignisQueue& queue
 // pump sleeps while the queue is empty: an event put into it wakes the pump
 // (through the toolkit's event loop), and the pump runs then, but never
 // sooner than 100 ms after its last run, so it looks at the queue at most
-// ten times a second. The one other thread this class starts is
-// server_thread, which runs starten() and ends by itself.
+// ten times a second. The other threads this class starts are
+// server_thread, which runs starten() and ends by itself, and the reader
+// thread of firewall_wache_ (Windows' firewall for the PC-IP), which
+// reaches the window through the same queue and is never waited for (see
+// FirewallWache).
 //
-// Ownership: the controller owns the window (root), the queue, the server
-// and server_thread. programm_beenden() stops the server and destroys the
-// window, which ends the event loop; the destructor then joins
-// server_thread before the server is destroyed, and the server's destructor
-// joins its own threads (each ends within about a second after the stop).
+// Ownership: the controller owns the window (root), the queue, the server,
+// server_thread and the firewall watch. programm_beenden() stops the
+// server and destroys the window, which ends the event loop; the
+// destructor then joins server_thread before the server is destroyed, and
+// the server's destructor joins its own threads (each ends within about a
+// second after the stop). The watch goes before the queue, and from then
+// on its reader posts nothing.
 class TARVOKSelbsttestGUI : public QObject {
     Q_OBJECT
 
 public:
     // Takes over root. The protocol folder has been created at start-up.
-    // uhr times the line of what the station sees.
+    // uhr times the line of what the station sees; firewall_leser reads
+    // Windows' side for it (none: nothing is read).
     TARVOKSelbsttestGUI(QWidget* root, std::filesystem::path protokoll_ordner,
-                        const ServerFabrik& server_fabrik = echten_server_bauen, Uhr uhr = monotone_sekunden);
+                        const ServerFabrik& server_fabrik = echten_server_bauen, Uhr uhr = monotone_sekunden,
+                        FirewallLeser firewall_leser = firewall_leser_des_systems());
     ~TARVOKSelbsttestGUI() override;
     TARVOKSelbsttestGUI(const TARVOKSelbsttestGUI&) = delete;
     TARVOKSelbsttestGUI& operator=(const TARVOKSelbsttestGUI&) = delete;
@@ -144,6 +152,9 @@ private:
     // discarded test; nothing until the server is ready.
     std::optional<double> ohne_geraet_seit_;
     std::optional<double> beobachtungen_gesetzt_um_;
+    FirewallBefund firewall_; // the latest reading of Windows' side
+    // Last, so that it goes first: before the queue it posts into.
+    FirewallWache firewall_wache_;
 };
 
 } // namespace tarvok

@@ -3,6 +3,10 @@
 
 #include "ui/beobachtungszeile.hpp"
 
+#include "ui/firewall_hinweis.hpp"
+
+#include "firewall_testdaten.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,7 +54,18 @@ struct Lage {
     bool fehler = false;
     const char* ungespeichert_in = nullptr; // the protocol file of a passed test not saved
     bool anderswo_offen = false;
+    const FirewallBefund* firewall = nullptr;
 };
+
+// Windows says that no rule lets a kit through on the public network.
+const FirewallBefund GESPERRT = [] {
+    FirewallBefund b = testdaten::freies_heimnetz();
+    b.ohne_freigabe = std::vector{testdaten::UDP_51289};
+    b.privat_frei = false;
+    return b;
+}();
+// Its sentence, whose words firewall_hinweis_test checks.
+const std::string FIREWALL = " " + firewall_hinweis(GESPERRT).value_or("(no sentence)");
 
 struct Fall {
     const char* name;
@@ -73,6 +88,9 @@ TEST_P(Beobachtungszeile, NenntWasKamUndDieWahrscheinlicheUrsache) {
     }
     if (l.ungespeichert_in != nullptr) {
         lage.ungespeichert = Ungespeichert{.datei = l.ungespeichert_in, .anderswo_offen = l.anderswo_offen};
+    }
+    if (l.firewall != nullptr) {
+        lage.firewall = *l.firewall;
     }
     EXPECT_EQ(beobachtungszeile(b, lage), GetParam().zeile);
 }
@@ -223,7 +241,31 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"umbenannt_aber_ruhe_geht_vor", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; },
              {.sekunden_ohne_geraet = 20}, NICHTS + " " + RUHE_ANFANG + RUHE_ENDE},
         Fall{"eigener_name", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest"; }, {.sekunden_ohne_geraet = 5},
-             NICHTS}),
+             NICHTS},
+        // What Windows says of its firewall is read, not guessed: it comes
+        // at once, and in place of the likely causes after the quiet time.
+        Fall{"firewall_sofort", {}, {.firewall = &GESPERRT}, NICHTS + FIREWALL},
+        Fall{"firewall_statt_der_ursachen", [](Beobachtungen& b) { b.schnittstellen = {"10.77.0.1"}; },
+             {.sekunden_ohne_geraet = 60, .firewall = &GESPERRT}, NICHTS + FIREWALL},
+        Fall{"firewall_nach_dem_letzten_test", frueher_ein_test, {.sekunden_ohne_geraet = 60, .firewall = &GESPERRT},
+             "Seit dem Start: 1 Anmeldung (von 10.0.0.7), 1 DNS-SD-Anfrage (von 10.0.0.7), 1 Verbindung (von "
+             "10.0.0.7)." + FIREWALL},
+        // What did arrive says more than what the rules would let through.
+        Fall{"anfragen_vor_der_firewall",
+             in_beiden([](Zaehlung& z) {
+                 z.dnssd_anfragen = 1;
+                 z.anfrage_von = von({"10.0.0.9"});
+             }),
+             {.firewall = &GESPERRT},
+             "Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 10.0.0.9), 0 Verbindungen. DNS-SD-Anfragen kommen "
+             "an, aber keine UDP-Anmeldung: " + UDP_FRAGE},
+        Fall{"firewall_vor_dem_neuen_namen", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; },
+             {.firewall = &GESPERRT}, NICHTS + FIREWALL},
+        // A bound kit got through; after a start failure its box has said it.
+        Fall{"firewall_nicht_bei_gebundenem_geraet", {},
+             {.sekunden_ohne_geraet = 100, .geraet_ip = "10.0.0.7", .firewall = &GESPERRT}, NICHTS},
+        Fall{"firewall_nicht_nach_serverfehler", {},
+             {.sekunden_ohne_geraet = 100, .fehler = true, .firewall = &GESPERRT}, NICHTS}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

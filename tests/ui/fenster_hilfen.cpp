@@ -63,7 +63,7 @@ void FensterTest::SetUp() {
             server_ = server.get();
             return server;
         },
-        [this] { return uhr_; });
+        [this] { return uhr_; }, firewall_leser());
     fenster_->show();
 }
 

@@ -1,6 +1,7 @@
 // The window's behaviour, driven by events put straight into its queue.
 
 #include "fenster_hilfen.hpp"
+#include "firewall_testdaten.hpp"
 
 #include "ui/protokoll.hpp"
 #include "ui/pruefschritte.hpp"
@@ -13,9 +14,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,72 @@ TEST_F(FensterTest, BeobachtungszeileNenntNachEinemServerfehlerKeineUrsache) {
     abwarten();
     EXPECT_EQ(beobachtungen_um(1100.0), q(NICHTS_GESEHEN));
     EXPECT_EQ(waechter.boxen.size(), 1U);
+}
+
+// What Windows says of its firewall, from a stand-in for its reader.
+class FirewallFensterTest : public FensterTest {
+protected:
+    struct Windows {
+        std::mutex sperre; // guards both
+        FirewallBefund befund;
+        std::vector<std::string> gelesen_fuer;
+    };
+
+    FirewallLeser firewall_leser() override {
+        return [windows = windows_](Ipv4Adresse pc_ip) {
+            const std::lock_guard lock(windows->sperre);
+            windows->gelesen_fuer.push_back(pc_ip.text());
+            return windows->befund;
+        };
+    }
+
+    void windows_sagt(FirewallBefund befund) {
+        const std::lock_guard lock(windows_->sperre);
+        windows_->befund = std::move(befund);
+    }
+
+    std::vector<std::string> gelesen_fuer() {
+        const std::lock_guard lock(windows_->sperre);
+        return windows_->gelesen_fuer;
+    }
+
+    std::shared_ptr<Windows> windows_ = std::make_shared<Windows>();
+};
+
+// The reading is made for the PC-IP once the server is ready and again for
+// its new address; its sentence comes without the quiet time, and goes
+// once Windows lets the kit through.
+TEST_F(FirewallFensterTest, BeobachtungszeileSagtWasDieWindowsFirewallSperrt) {
+    FirewallBefund gesperrt = testdaten::freies_heimnetz();
+    gesperrt.alles_eingehende_blockiert = true;
+    windows_sagt(gesperrt);
+    const QString mit_satz =
+        q(NICHTS_GESEHEN) +
+        q(" Das Netzwerk „Heimnetz“ ist in Windows ein öffentliches Netzwerk, und dafür blockiert die Windows-Firewall "
+          "alle eingehenden Verbindungen, auch die zugelassener Apps. Abhilfe: Windows-Sicherheit > Firewall- & "
+          "Netzwerkschutz > „Öffentliches Netzwerk“, unter „Eingehende Verbindungen“ das Häkchen entfernen.");
+
+    // The reading comes from another thread at a moment of its own, and the
+    // line changes at most once a second of the window's clock: the clock
+    // moves on while the test waits.
+    const auto zeigt = [&](const QString& zeile) {
+        return QTest::qWaitFor(
+            [&] {
+                uhr_ += 0.5;
+                return labeltext("beobachtungen_label") == zeile;
+            },
+            WARTEGRENZE_MS);
+    };
+    senden(BEREIT);
+    EXPECT_TRUE(zeigt(mit_satz)) << labeltext("beobachtungen_label").toStdString();
+    ASSERT_FALSE(gelesen_fuer().empty());
+    EXPECT_EQ(gelesen_fuer().front(), "10.77.0.1");
+
+    windows_sagt({});
+    senden({.art = ereignisart::SERVER_ADRESSE_GEAENDERT, .ip = "192.168.1.20", .tcp_port = 12090, .udp_port = 51289});
+    EXPECT_TRUE(zeigt(q(NICHTS_GESEHEN))) << labeltext("beobachtungen_label").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::ranges::count(gelesen_fuer(), "192.168.1.20") > 0; },
+                                WARTEGRENZE_MS));
 }
 
 // Two blocks of six side by side: item i in block i / 6, row i % 6.

@@ -4,10 +4,13 @@
 #     umlaut puts the program folder there, the Start-menu entry (no desktop
 #     one unless asked for), the entry in "Apps & Features" with its
 #     uninstaller, and calls netsh for three inbound firewall rules (TCP
-#     12090, UDP 51289, UDP 5353) for that program on private networks, its
-#     path quoted. A recorder (befehl_aufzeichnen.exe) stands in for netsh
-#     and keeps each command line as it came; whether a netsh applies the
-#     rules is Windows' business.
+#     12090, UDP 51289, UDP 5353) for that program, its path quoted, in
+#     every profile and from the local subnet only, each after deleting any
+#     rule of its name. A recorder (befehl_aufzeichnen.exe) stands in for
+#     netsh and keeps each command line as it came; whether a netsh applies
+#     the rules is Windows' business.
+#   - Installed once more over it, the installer replaces the three rules
+#     the same way, so that no rule is left twice.
 #   - The installed program passes the whole kit test (bausatz_durchlauf.sh)
 #     and ends on the title bar's close button.
 #   - An uninstall while the installed program runs removes nothing: the
@@ -53,14 +56,15 @@ eintrag() {
         iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/eintrag.reg" | tr -d '\r'
 }
 
+# The firewall calls of an install (each rule deleted by name, then added)
+# or of an uninstall (each deleted).
 erwartete_regeln() {
     local art=$1 p
     for p in "TCP 12090" "UDP 51289" "UDP 5353"; do
-        if [ "$art" = add ]; then
-            printf '"C:\\windows\\system32\\netsh.exe" advfirewall firewall add rule name="TARVOK-Selbsttest (%s)" dir=in action=allow program="%s\\tarvok-selbsttest.exe" enable=yes profile=private protocol=%s localport=%s\n' \
+        printf '"C:\\windows\\system32\\netsh.exe" advfirewall firewall delete rule name="TARVOK-Selbsttest (%s)"\n' "$p"
+        if [ "$art" = installieren ]; then
+            printf '"C:\\windows\\system32\\netsh.exe" advfirewall firewall add rule name="TARVOK-Selbsttest (%s)" dir=in action=allow program="%s\\tarvok-selbsttest.exe" enable=yes profile=any remoteip=localsubnet protocol=%s localport=%s\n' \
                 "$p" "$ziel" "${p% *}" "${p#* }"
-        else
-            printf '"C:\\windows\\system32\\netsh.exe" advfirewall firewall delete rule name="TARVOK-Selbsttest (%s)"\n' "$p"
         fi
     done
 }
@@ -91,9 +95,22 @@ if grep -qxF "\"DisplayIcon\"=\"${ziel//\\/\\\\}\\\\tarvok-selbsttest.exe,0\"" "
 else
     grep DisplayIcon "$tmp/eintrag.txt"; fail "the entry in Apps & Features does not show the program's icon"
 fi
-firewall_aufrufe "firewall add" >"$tmp/regeln.txt"
-if diff <(erwartete_regeln add) "$tmp/regeln.txt"; then
-    ok "three firewall rules added for the installed program, its path quoted"
+firewall_aufrufe "firewall" >"$tmp/regeln.txt"
+if diff <(erwartete_regeln installieren) "$tmp/regeln.txt"; then
+    ok "three firewall rules added for the installed program, its path quoted, in every profile from the local subnet"
+else
+    fail "the firewall calls differ from the ones expected (above)"
+fi
+
+# --- installed again over it --------------------------------------------------
+if "$WINE" cmd /c "$(winpfad "$setup") /S /D=$ziel" >"$tmp/setup.out" 2>&1; then
+    ok "silent install over the installed program"
+else
+    fail "the second silent install ended with status $?"
+fi
+firewall_aufrufe "firewall" >"$tmp/regeln.txt"
+if diff <(erwartete_regeln installieren) "$tmp/regeln.txt"; then
+    ok "the second install replaces the three rules by name"
 else
     fail "the firewall calls differ from the ones expected (above)"
 fi
@@ -139,8 +156,8 @@ ok "silent uninstall: $(seit "$beginn")"
 [ ! -e "$ziel_linux" ] && ok "the program folder is gone" || { find "$ziel_linux"; fail "left behind"; }
 [ ! -e "$startmenue" ] && ok "the Start-menu entry is gone" || fail "the Start-menu entry is left"
 eintrag >/dev/null && fail "the uninstall entry is left" || ok "the uninstall entry is gone"
-firewall_aufrufe "firewall delete" >"$tmp/regeln.txt"
-if diff <(erwartete_regeln delete) "$tmp/regeln.txt"; then
+firewall_aufrufe "firewall" >"$tmp/regeln.txt"
+if diff <(erwartete_regeln entfernen) "$tmp/regeln.txt"; then
     ok "the three firewall rules deleted by name"
 else
     fail "the firewall calls differ from the ones expected (above)"

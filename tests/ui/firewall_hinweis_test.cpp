@@ -1,0 +1,179 @@
+// The sentence that says why Windows' firewall lets no kit through, for
+// each reading of Windows' side, and the fix in the words of its settings.
+
+#include "ui/firewall_hinweis.hpp"
+
+#include "firewall_testdaten.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+using namespace tarvok;
+
+namespace {
+
+using Port = Eingangsport;
+using namespace testdaten;
+
+const std::string APP_ZULASSEN = "Windows-Sicherheit > Firewall- & Netzwerkschutz > „Zugriff von App durch Firewall "
+                                 "zulassen“ > „Einstellungen ändern“";
+std::string haken(const std::string& spalte) {
+    return APP_ZULASSEN + ", beim TARVOK-Selbsttest den Haken bei „" + spalte +
+           "“ setzen; fehlt er in der Liste: „Andere App zulassen“ und tarvok-selbsttest.exe wählen";
+}
+const std::string NUR_PRIVAT = "Das Netzwerk „Heimnetz“ ist in Windows ein öffentliches Netzwerk, und die "
+                               "Windows-Firewall lässt den TARVOK-Selbsttest nur in privaten Netzwerken durch. "
+                               "Abhilfe: das Netzwerk privat machen (Einstellungen > Netzwerk und Internet > ";
+const std::string AUCH_OEFFENTLICH = " > Netzwerkprofiltyp „Privates Netzwerk“) oder das Programm auch für "
+                                     "öffentliche Netzwerke zulassen (" + haken("Öffentlich") + ").";
+const std::string SPERRREGEL_ABHILFE = " (Windows legt eine solche Regel an, wenn seine Frage nach dem Zugriff "
+                                       "abgebrochen wird). Abhilfe: " + APP_ZULASSEN;
+
+struct Fall {
+    const char* name;
+    std::function<void(FirewallBefund&)> lesung;
+    std::string satz; // empty: none
+};
+
+void PrintTo(const Fall& fall, std::ostream* aus) { *aus << fall.name; }
+
+class FirewallHinweis : public testing::TestWithParam<Fall> {};
+
+TEST_P(FirewallHinweis, SagtWasWindowsSperrtUndWoManEsAendert) {
+    // Each case changes what it is about.
+    FirewallBefund b = freies_heimnetz();
+    GetParam().lesung(b);
+    const std::optional<std::string> satz = firewall_hinweis(b);
+    if (GetParam().satz.empty()) {
+        EXPECT_EQ(satz, std::nullopt);
+    } else {
+        EXPECT_EQ(satz, GetParam().satz);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, FirewallHinweis,
+    testing::Values(
+        Fall{"oeffentlich_mit_regel", [](FirewallBefund&) {}, ""},
+        Fall{"privat_mit_regel", [](FirewallBefund& b) { b.kategorie = Netzkategorie::privat; }, ""},
+        // Public, and the rules (the old installer's, or a "private" tick
+        // at Windows' prompt) hold on private networks only.
+        Fall{"oeffentlich_regeln_nur_privat_wlan",
+             [](FirewallBefund& b) { b.ohne_freigabe = std::vector{TCP_12090, UDP_51289, UDP_5353}; },
+             NUR_PRIVAT + "WLAN > „Heimnetz“" + AUCH_OEFFENTLICH},
+        Fall{"oeffentlich_regeln_nur_privat_ethernet",
+             [](FirewallBefund& b) {
+                 b.art = Verbindungsart::ethernet;
+                 b.ohne_freigabe = std::vector{UDP_5353};
+             },
+             NUR_PRIVAT + "Ethernet" + AUCH_OEFFENTLICH},
+        Fall{"oeffentlich_regeln_nur_privat_art_unbekannt",
+             [](FirewallBefund& b) {
+                 b.art = Verbindungsart::unbekannt;
+                 b.ohne_freigabe = std::vector{UDP_5353};
+             },
+             NUR_PRIVAT + "WLAN (oder Ethernet) > „Heimnetz“" + AUCH_OEFFENTLICH},
+        // No rule at all, or it is not known whether the private profile
+        // has one: making the network private would not be enough.
+        Fall{"oeffentlich_ohne_regel",
+             [](FirewallBefund& b) {
+                 b.ohne_freigabe = std::vector{TCP_12090, UDP_51289, UDP_5353};
+                 b.privat_frei = false;
+             },
+             "Das Netzwerk „Heimnetz“ ist in Windows ein öffentliches Netzwerk, und dort lässt keine Firewall-Regel "
+             "TCP 12090, UDP 51289 und UDP 5353 zum TARVOK-Selbsttest durch. Abhilfe: " + haken("Öffentlich") + "."},
+        Fall{"oeffentlich_ohne_regel_privat_unbekannt_ohne_name",
+             [](FirewallBefund& b) {
+                 b.netzname.clear();
+                 b.ohne_freigabe = std::vector{UDP_51289};
+                 b.privat_frei.reset();
+             },
+             "Das Netzwerk dieses PCs ist in Windows ein öffentliches Netzwerk, und dort lässt keine Firewall-Regel "
+             "UDP 51289 zum TARVOK-Selbsttest durch. Abhilfe: " + haken("Öffentlich") + "."},
+        Fall{"privat_ohne_regel_fuer_zwei_ports",
+             [](FirewallBefund& b) {
+                 b.kategorie = Netzkategorie::privat;
+                 b.ohne_freigabe = std::vector{UDP_51289, UDP_5353};
+                 b.privat_frei.reset();
+             },
+             "Das Netzwerk „Heimnetz“ ist in Windows ein privates Netzwerk, und dort lässt keine Firewall-Regel "
+             "UDP 51289 und UDP 5353 zum TARVOK-Selbsttest durch. Abhilfe: " + haken("Privat") + "."},
+        Fall{"domaene_ohne_regel",
+             [](FirewallBefund& b) {
+                 b.kategorie = Netzkategorie::domaene;
+                 b.ohne_freigabe = std::vector{TCP_12090};
+                 b.privat_frei.reset();
+             },
+             "Das Netzwerk „Heimnetz“ ist in Windows ein Domänennetzwerk, und dort lässt keine Firewall-Regel "
+             "TCP 12090 zum TARVOK-Selbsttest durch. Abhilfe: " + haken("Domäne") + "."},
+        // Windows' block rules after a cancelled prompt beat every allow
+        // rule, and a missing one too.
+        Fall{"sperrregel",
+             [](FirewallBefund& b) {
+                 b.sperrregeln = std::vector<std::string>{"tarvok-selbsttest.exe"};
+                 b.ohne_freigabe = std::vector{TCP_12090};
+             },
+             "Die Windows-Firewall sperrt den TARVOK-Selbsttest mit der Regel „tarvok-selbsttest.exe“" +
+                 SPERRREGEL_ABHILFE + ", „tarvok-selbsttest.exe“ wählen und „Entfernen“, oder unter „Erweiterte "
+                 "Einstellungen“ > „Eingehende Regeln“ die Regel löschen."},
+        Fall{"zwei_sperrregeln",
+             [](FirewallBefund& b) {
+                 b.kategorie = Netzkategorie::privat;
+                 b.sperrregeln = std::vector<std::string>{"TARVOK-Selbsttest", "Sperre 5353"};
+             },
+             "Die Windows-Firewall sperrt den TARVOK-Selbsttest mit den Regeln „TARVOK-Selbsttest“ und „Sperre 5353“" +
+                 SPERRREGEL_ABHILFE + ", „TARVOK-Selbsttest“ und „Sperre 5353“ wählen und „Entfernen“, oder unter "
+                 "„Erweiterte Einstellungen“ > „Eingehende Regeln“ die Regeln löschen."},
+        // "Block all inbound" beats every rule, block rules too.
+        Fall{"alles_blockiert",
+             [](FirewallBefund& b) {
+                 b.alles_eingehende_blockiert = true;
+                 b.sperrregeln = std::vector<std::string>{"tarvok-selbsttest.exe"};
+             },
+             "Das Netzwerk „Heimnetz“ ist in Windows ein öffentliches Netzwerk, und dafür blockiert die "
+             "Windows-Firewall alle eingehenden Verbindungen, auch die zugelassener Apps. Abhilfe: "
+             "Windows-Sicherheit > Firewall- & Netzwerkschutz > „Öffentliches Netzwerk“, unter „Eingehende "
+             "Verbindungen“ das Häkchen entfernen."},
+        Fall{"alles_blockiert_privat",
+             [](FirewallBefund& b) {
+                 b.kategorie = Netzkategorie::privat;
+                 b.alles_eingehende_blockiert = true;
+             },
+             "Das Netzwerk „Heimnetz“ ist in Windows ein privates Netzwerk, und dafür blockiert die Windows-Firewall "
+             "alle eingehenden Verbindungen, auch die zugelassener Apps. Abhilfe: Windows-Sicherheit > Firewall- & "
+             "Netzwerkschutz > „Privates Netzwerk“, unter „Eingehende Verbindungen“ das Häkchen entfernen."},
+        // The firewall off (another product may guard the PC) or not read:
+        // what its profile would do says nothing.
+        Fall{"firewall_aus",
+             [](FirewallBefund& b) {
+                 b.firewall_an = false;
+                 b.alles_eingehende_blockiert = true;
+                 b.ohne_freigabe = std::vector{TCP_12090};
+             },
+             ""},
+        Fall{"firewall_unbekannt",
+             [](FirewallBefund& b) {
+                 b.firewall_an.reset();
+                 b.sperrregeln = std::vector<std::string>{"tarvok-selbsttest.exe"};
+             },
+             ""},
+        Fall{"kategorie_unbekannt",
+             [](FirewallBefund& b) {
+                 b.kategorie.reset();
+                 b.ohne_freigabe = std::vector{TCP_12090};
+             },
+             ""},
+        Fall{"regeln_unbekannt",
+             [](FirewallBefund& b) {
+                 b.sperrregeln.reset();
+                 b.ohne_freigabe.reset();
+             },
+             ""},
+        // Nothing read at all: what the Linux build and a failed reading give.
+        Fall{"nichts_gelesen", [](FirewallBefund& b) { b = FirewallBefund{}; }, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
