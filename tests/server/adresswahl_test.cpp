@@ -31,8 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Wahl{"oeffentliche_vor_privater", {"203.0.113.5", "192.168.0.9"}, Ipv4Adresse("192.168.0.9")},
                     Wahl{"nur_oeffentlich", {"203.0.113.5"}, Ipv4Adresse("203.0.113.5")},
                     Wahl{"cgnat_ist_nicht_privat", {"100.64.1.1", "198.51.100.7"}, Ipv4Adresse("100.64.1.1")},
-                    Wahl{"loopback_und_link_local_fallen_weg", {"127.0.1.1", "169.254.7.7", Ipv4Adresse("203.0.113.5")},
-                         "203.0.113.5"}),
+                    Wahl{"loopback_und_link_local_fallen_weg", {"127.0.1.1", "169.254.7.7", "203.0.113.5"},
+                         Ipv4Adresse("203.0.113.5")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdressenBereinigen, DoppelteEinmalSortiertOhneLoopbackUndLinkLocal) {
@@ -62,7 +62,6 @@ TEST(ServerIpErmitteln, EingetrageneAdresseGetrimmtUndWieGeschrieben) {
               (ServerAdresse{"192.168.1.50", "192.168.1.50"}));
     EXPECT_EQ(server_ip_ermitteln(" 10.1 ", nicht_nachschlagen), (ServerAdresse{"10.0.0.1", "10.1"}));
 }
-
 
 TEST(ServerIpErmitteln, UngueltigeEintragungNenntDenGetrimmtenWert) {
     for (const char* eintrag : {" 10.0.0.256 ", "abc", "1.2.3.4.5", "10.0.0.1 x", "0x", "1..2"}) {

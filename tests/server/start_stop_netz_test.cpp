@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -197,9 +199,10 @@ TEST(ServerAdresse, StartadresseOhneMulticastBleibtBeiEinemNetzwechsel) {
     server.stoppen();
 }
 
-// Whether the responder answers a plain resolver on the kit's address
-// within limit (after the name is probed: until then it asks again).
-bool dienst_antwortet(milliseconds limit) {
+// The responder's answer to a plain resolver on the kit's address asking
+// for the service, within limit (after the name is probed: until then it
+// asks again).
+std::optional<MdnsNachricht> antwort_an_einen_resolver(milliseconds limit) {
     MdnsNachricht frage;
     frage.id = 7;
     frage.fragen.push_back({name_aus_text("_withrottle._tcp.local"), dns_typ::PTR, DNS_KLASSE_IN, false});
@@ -214,11 +217,33 @@ bool dienst_antwortet(milliseconds limit) {
         if (const auto n = resolver.empfangen_von(puffer, von)) {
             const auto antwort = mdns_nachricht_lesen({reinterpret_cast<const std::uint8_t*>(puffer.data()), *n});
             if (antwort && antwort->ist_antwort() && antwort->id == 7) {
-                return true;
+                return antwort;
             }
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+// A SERVER_IP typed in a short form of the classic notation (the test
+// LAN's address as a.b.c, the last part filling two bytes): the window is
+// told it as typed, and DNS-SD carries the address it stands for.
+TEST(ServerAdresse, EingetrageneKurzformWieGetipptImDnsSdAusgeschrieben) {
+    const std::uint32_t pc = Ipv4Adresse(testnetz::PC_IP).zahl();
+    const std::string kurz =
+        std::to_string(pc >> 24) + "." + std::to_string((pc >> 16) & 0xFF) + "." + std::to_string(pc & 0xFFFF);
+    EreignisQueue queue;
+    TARVOKSelbsttestServer server(queue, {.server_ip = " " + kurz + " "});
+    server.starten();
+    const auto bereit = alle_ereignisse(queue);
+    ASSERT_EQ(arten(bereit), std::vector<std::string>{ereignisart::SERVER_BEREIT});
+    EXPECT_EQ(bereit[0].ip, kurz);
+
+    const auto antwort = antwort_an_einen_resolver(5000ms);
+    ASSERT_TRUE(antwort);
+    const auto a = std::ranges::find(antwort->zusaetzlich, dns_typ::A, &MdnsEintrag::typ);
+    ASSERT_NE(a, antwort->zusaetzlich.end());
+    EXPECT_EQ(a->rdata, rdata_a(testnetz::PC_IP));
+    server.stoppen();
 }
 
 // The follow-up's host-name look-up may hang on a name service that does
@@ -244,14 +269,14 @@ TEST(ServerAdresse, HaengendeNamensaufloesungHaeltWederResponderNochStoppAuf) {
     auto server = std::make_unique<TARVOKSelbsttestServer>(queue, optionen);
     server->starten();
     ASSERT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::SERVER_BEREIT});
-    ASSERT_TRUE(dienst_antwortet(5000ms));
+    ASSERT_TRUE(antwort_an_einen_resolver(5000ms));
 
     ip("addr add 10.77.0.9/24 dev tnet0");
     for (int i = 0; i < 500 && *aufrufe < 2; ++i) {
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_GE(*aufrufe, 2) << "the follow-up did not look the host name up";
-    EXPECT_TRUE(dienst_antwortet(2000ms)) << "the responder waits for the look-up";
+    EXPECT_TRUE(antwort_an_einen_resolver(2000ms)) << "the responder waits for the look-up";
 
     const auto beginn = steady_clock::now();
     server.reset();
