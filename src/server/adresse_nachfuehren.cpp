@@ -9,9 +9,13 @@ namespace tarvok {
 
 namespace {
 
-std::vector<Ipv4Adresse> adressen_von(Schnittstellenwahl wahl) {
+// After a follow-up that failed: the system reports a change once, so the
+// follow-up tries again by itself, as the responder does with its own read.
+constexpr std::chrono::seconds NEUER_VERSUCH{1};
+
+std::vector<Ipv4Adresse> nur_adressen(const std::vector<Ipv4Schnittstelle>& schnittstellen) {
     std::vector<Ipv4Adresse> adressen;
-    for (const Ipv4Schnittstelle& s : ipv4_schnittstellen(wahl)) {
+    for (const Ipv4Schnittstelle& s : schnittstellen) {
         adressen.push_back(s.adresse);
     }
     return adressen;
@@ -33,19 +37,26 @@ void TARVOKSelbsttestServer::netz_geaendert() noexcept {
 
 void TARVOKSelbsttestServer::adresse_nachfuehren_schleife() {
     std::optional<Adresslage> zuletzt;
+    bool gescheitert = false;
     for (;;) {
         {
             std::unique_lock lock(nachfuehr_sperre);
-            nachfuehr_signal.wait(lock, [this] { return netz_gemeldet || stop_event.gesetzt(); });
+            const auto geweckt = [this] { return netz_gemeldet || stop_event.gesetzt(); };
+            if (gescheitert) {
+                nachfuehr_signal.wait_for(lock, NEUER_VERSUCH, geweckt);
+            } else {
+                nachfuehr_signal.wait(lock, geweckt);
+            }
             if (stop_event.gesetzt()) {
                 return;
             }
             netz_gemeldet = false;
         }
+        gescheitert = false;
         try {
             Adresslage lage;
-            lage.am_rechner = adressen_von(Schnittstellenwahl::alle);
-            lage.mdns = adressen_von(Schnittstellenwahl::multicast);
+            lage.am_rechner = nur_adressen(optionen.schnittstellen(Schnittstellenwahl::alle));
+            lage.mdns = nur_adressen(optionen.schnittstellen(Schnittstellenwahl::multicast));
             // A change of something else (a route, a link without an
             // address): nothing to look up.
             if (zuletzt && zuletzt->am_rechner == lage.am_rechner && zuletzt->mdns == lage.mdns) {
@@ -58,8 +69,9 @@ void TARVOKSelbsttestServer::adresse_nachfuehren_schleife() {
             adresse_nachfuehren(lage);
             zuletzt = std::move(lage);
         } catch (const std::exception&) {
-            // The interfaces could not be read, or no memory: the address
-            // stays until the next change.
+            // The interfaces could not be read (no descriptor left), or no
+            // memory: the address stays until the next try.
+            gescheitert = true;
         }
     }
 }

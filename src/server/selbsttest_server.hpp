@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,8 @@ struct ServerOptionen {
     // Runs on a thread of its own (bis_zum_stop_ausfuehren), so it must
     // capture nothing it does not own.
     Namensaufloesung namensadressen = eigene_namensadressen;
+    // What the address follow-up reads of the interfaces.
+    std::function<std::vector<Ipv4Schnittstelle>(Schnittstellenwahl)> schnittstellen = ipv4_schnittstellen;
 };
 
 // The one server object: WiThrottle listener and connections, the

@@ -4,6 +4,7 @@
 #include "hilfen/ipv4_ausgabe.hpp"
 #include "hilfen/netz_namensraum.hpp"
 #include "hilfen/throttle_client.hpp"
+#include "platform/system_fehler.hpp"
 #include "server/selbsttest_server.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -196,6 +198,42 @@ TEST(ServerAdresse, StartadresseOhneMulticastBleibtBeiEinemNetzwechsel) {
     const auto zurueck = naechste(5000ms);
     ASSERT_EQ(arten(zurueck), std::vector<std::string>{ereignisart::SERVER_ADRESSE_GEAENDERT});
     EXPECT_EQ(zurueck[0].ip, "10.5.0.1");
+    server.stoppen();
+}
+
+// The system reports a change once. A follow-up that cannot read the
+// interfaces just then (no descriptor left, no memory) tries again by
+// itself, as no further report may come.
+TEST(ServerAdresse, NachfuehrungVersuchtEsNachEinemFehlerWieder) {
+    struct Aufraeumen {
+        ~Aufraeumen() { (void)std::system("ip link del tvpn0 2>/dev/null"); }
+    } aufraeumen;
+    ip("link add tvpn0 type veth peer name tvpn1");
+    ip("addr add 10.5.0.1/24 dev tvpn0");
+    ip("link set tvpn0 up");
+    ip("link set tvpn1 up");
+    // Every read fails until this time: through all the reports that the
+    // one change brings.
+    auto versagt_bis = std::make_shared<std::atomic<steady_clock::rep>>(0);
+    EreignisQueue queue;
+    TARVOKSelbsttestServer server(
+        queue, {.namensadressen = [] { return std::vector<Ipv4Adresse>{"10.5.0.1"}; },
+                .schnittstellen = [versagt_bis](Schnittstellenwahl wahl) {
+                    if (steady_clock::now().time_since_epoch().count() < versagt_bis->load()) {
+                        throw SystemFehler(EMFILE);
+                    }
+                    return ipv4_schnittstellen(wahl);
+                }});
+    server.starten();
+    const auto bereit = alle_ereignisse(queue);
+    ASSERT_EQ(arten(bereit), std::vector<std::string>{ereignisart::SERVER_BEREIT});
+    ASSERT_EQ(bereit[0].ip, "10.5.0.1");
+
+    versagt_bis->store((steady_clock::now() + 1500ms).time_since_epoch().count());
+    ip("link set tvpn0 down");
+    const auto weg = ereignisse_abwarten(queue, [](const auto& bisher) { return !bisher.empty(); }, 6000ms);
+    ASSERT_EQ(arten(weg), std::vector<std::string>{ereignisart::SERVER_ADRESSE_GEAENDERT});
+    EXPECT_EQ(weg[0].ip, testnetz::PC_IP);
     server.stoppen();
 }
 
