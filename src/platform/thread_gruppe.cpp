@@ -6,13 +6,18 @@ ThreadGruppe::~ThreadGruppe() { alle_verbinden(); }
 
 void ThreadGruppe::starten(std::function<void()> arbeit) {
     fertige_verbinden();
-    auto fertig = std::make_shared<std::atomic<bool>>(false);
-    std::thread t([arbeit = std::move(arbeit), fertig] {
+    // Everything that may fail for want of memory comes before the thread:
+    // a running thread must not be left without its entry (destroying it
+    // unjoined would end the program), and splicing allocates nothing.
+    std::list<Eintrag> neu(1);
+    Eintrag& e = neu.front();
+    e.fertig = std::make_shared<std::atomic<bool>>(false);
+    e.thread = std::thread([arbeit = std::move(arbeit), fertig = e.fertig] {
         arbeit();
         fertig->store(true);
     });
     const std::lock_guard lock(sperre_);
-    eintraege_.push_back(Eintrag{std::move(t), std::move(fertig)});
+    eintraege_.splice(eintraege_.end(), neu);
 }
 
 void ThreadGruppe::fertige_verbinden() {
