@@ -193,6 +193,27 @@ std::vector<std::string> sperrregeln(const std::vector<FirewallRegel>& regeln, l
     return namen;
 }
 
+// Whether the private profile lets a kit through on every port: its
+// firewall off, or on without "block all inbound", without a block rule
+// that stops a kit, and with a rule for every port.
+std::optional<bool> privat_frei(const WindowsNetzstand& stand, Verbindungsart art) {
+    const FirewallProfil& privat = stand.privat;
+    if (privat.an == false) {
+        return true;
+    }
+    if (!privat.an || !privat.alles_eingehende_blockiert) {
+        return std::nullopt;
+    }
+    if (*privat.alles_eingehende_blockiert) {
+        return false;
+    }
+    const std::optional<std::vector<Eingangsport>> ports = ohne_freigabe(stand, privat, PROFIL_PRIVAT, art);
+    if (!ports) {
+        return std::nullopt;
+    }
+    return ports->empty() && sperrregeln(*stand.regeln, PROFIL_PRIVAT, art).empty();
+}
+
 Verbindungsart verbindungsart(const std::optional<long>& adapterart) {
     if (adapterart == ADAPTER_WLAN) {
         return Verbindungsart::wlan;
@@ -240,9 +261,7 @@ FirewallBefund firewall_deuten(const WindowsNetzstand& stand) {
     }
     befund.ohne_freigabe = ohne_freigabe(stand, *profil, profilbit, befund.art);
     if (befund.kategorie == Netzkategorie::oeffentlich) {
-        if (const auto privat = ohne_freigabe(stand, stand.privat, PROFIL_PRIVAT, befund.art)) {
-            befund.privat_frei = privat->empty();
-        }
+        befund.privat_frei = privat_frei(stand, befund.art);
     }
     return befund;
 }

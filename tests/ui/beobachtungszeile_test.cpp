@@ -259,6 +259,14 @@ INSTANTIATE_TEST_SUITE_P(
              {.firewall = &GESPERRT},
              "Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 10.0.0.9), 0 Verbindungen. DNS-SD-Anfragen kommen "
              "an, aber keine UDP-Anmeldung: " + UDP_FRAGE},
+        Fall{"anmeldungen_ohne_adresse_vor_der_firewall",
+             in_beiden([](Zaehlung& z) {
+                 z.anmeldungen = 2;
+                 z.anmeldung_von = von({"0.0.0.0"});
+             }),
+             {.sekunden_ohne_geraet = 60, .firewall = &GESPERRT},
+             "Seit dem Start: 2 Anmeldungen (von 0.0.0.0), 0 DNS-SD-Anfragen, 0 Verbindungen. Anmeldungen kommen von "
+             "0.0.0.0: Der TARVOK hat im WLAN noch keine IP-Adresse."},
         Fall{"firewall_vor_dem_neuen_namen", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; },
              {.firewall = &GESPERRT}, NICHTS + FIREWALL},
         // A bound kit got through; after a start failure its box has said it.

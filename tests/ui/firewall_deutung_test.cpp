@@ -122,6 +122,35 @@ INSTANTIATE_TEST_SUITE_P(
              [](FirewallBefund& b) { b.privat_frei = true; }},
         Fall{"abfrage_privat_zugelassen", [](WindowsNetzstand& s) { s.regeln = von_der_abfrage(ERLAUBEN, P_PRIVAT); },
              [](FirewallBefund& b) { b.privat_frei = true; }},
+        // Making the network private is not enough where the private
+        // profile stops a kit in another way, and it is all it needs where
+        // the private profile's firewall is off.
+        Fall{"nur_privat_aber_dort_alles_blockiert",
+             [](WindowsNetzstand& s) {
+                 s.regeln = installiert(P_PRIVAT, "*");
+                 s.privat.alles_eingehende_blockiert = true;
+             },
+             [](FirewallBefund&) {}},
+        Fall{"nur_privat_aber_dort_eine_sperrregel",
+             [](WindowsNetzstand& s) {
+                 s.regeln = installiert(P_PRIVAT, "*");
+                 s.regeln->push_back(von_der_abfrage(SPERREN, P_PRIVAT)[1]);
+             },
+             [](FirewallBefund&) {}},
+        Fall{"nur_privat_und_dort_unbekannt_ob_alles_blockiert",
+             [](WindowsNetzstand& s) {
+                 s.regeln = installiert(P_PRIVAT, "*");
+                 s.privat.alles_eingehende_blockiert.reset();
+             },
+             [](FirewallBefund& b) { b.privat_frei.reset(); }},
+        Fall{"privat_ohne_firewall", [](WindowsNetzstand& s) { s.privat.an = false; },
+             [](FirewallBefund& b) { b.privat_frei = true; }},
+        Fall{"privat_unbekannt_ob_firewall_an",
+             [](WindowsNetzstand& s) {
+                 s.regeln = installiert(P_PRIVAT, "*");
+                 s.privat.an.reset();
+             },
+             [](FirewallBefund& b) { b.privat_frei.reset(); }},
         Fall{"abfrage_abgebrochen",
              [](WindowsNetzstand& s) { s.regeln = von_der_abfrage(SPERREN, P_OEFFENTLICH); },
              [](FirewallBefund& b) { b.sperrregeln = std::vector<std::string>{"tarvok-selbsttest.exe"}; }},
