@@ -23,6 +23,7 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' /proc/"$1"/status; }
 
 "$programm" >/dev/null 2>&1 &
 pid=$!
+prozesse+=("$pid")
 mkfifo "$tmp/steuer"
 # The kit: announces itself, connects from its own address, passes the
 # twelve items, waits for "weiter" and then sends the lines and one query,
@@ -68,6 +69,7 @@ sys.stdin.readline()
 PY
 $PY "$tmp/kit.py" "$zeilen" "$tmp" $TESTLAN_BAUSATZ $TESTLAN_PC <"$tmp/steuer" >"$tmp/kit" 2>&1 &
 kit=$!
+prozesse+=("$kit")
 exec 8>"$tmp/steuer"
 erwarte "$tmp/kit" bestanden 30 "the kit did not pass" || exit 1
 sleep 1 # the success box is open

@@ -98,9 +98,10 @@ echo "=== threads of the core server while idle, over $dauer s"
 # It runs until its input ends: the fifo's writer is this script.
 mkfifo "$tmp/steuer"
 "$veroeffentlicher" $TESTLAN_PC <"$tmp/steuer" >/dev/null 2>&1 &
+kern=$!
+prozesse+=("$kern")
 exec 8>"$tmp/steuer"
 sleep 4
-kern=$(pgrep -f "^$veroeffentlicher $TESTLAN_PC" | head -1)
 faeden "$kern" >"$tmp/vorher"
 sleep "$dauer"
 faeden "$kern" >"$tmp/nachher"

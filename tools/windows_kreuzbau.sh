@@ -133,6 +133,10 @@ pakete
 pcre2_bereitstellen
 qt_bereitstellen
 bauen
-tools/windows_pakete.sh "$BAU"
+# The lane packs and checks the unsigned packages: a maker's signing
+# settings in the environment stay out of it, and with them the time-stamp
+# server.
+env -u TARVOK_SIGNATUR_PFX -u TARVOK_SIGNATUR_PASSWORT_DATEI -u TARVOK_SIGNATUR_ZEITSTEMPEL \
+    tools/windows_pakete.sh "$BAU"
 tests "$@"
 echo "=== Windows lane passed in $((SECONDS - beginn)) s"
