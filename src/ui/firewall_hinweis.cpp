@@ -7,9 +7,8 @@ namespace tarvok {
 
 namespace {
 
-constexpr std::string_view APP_ZULASSEN =
-    "Windows-Sicherheit > Firewall- & Netzwerkschutz > „Zugriff von App durch Firewall zulassen“ > „Einstellungen "
-    "ändern“";
+constexpr std::string_view APP_ZULASSEN = "„Zugriff von App durch Firewall zulassen“";
+constexpr std::string_view SICHERHEIT = "Windows-Sicherheit > Firewall- & Netzwerkschutz > ";
 
 // "„a“", "„a“ und „b“", "„a“, „b“ und „c“".
 std::string aufzaehlen(const std::vector<std::string>& teile) {
@@ -33,14 +32,10 @@ std::string ports_text(const std::vector<Eingangsport>& ports) {
     return aufzaehlen(teile);
 }
 
-std::string netz(const FirewallBefund& b) {
-    return b.netzname.empty() ? "Das Netzwerk dieses PCs" : "Das Netzwerk " + in_anfuehrung(b.netzname);
-}
-
 // The network as Windows counts it, the name of its profile in
 // Windows-Sicherheit and the column of the allowed apps' list.
 struct Kategorietexte {
-    std::string_view als;
+    std::string_view im;
     std::string_view profil;
     std::string_view spalte;
 };
@@ -48,22 +43,23 @@ struct Kategorietexte {
 Kategorietexte texte(Netzkategorie k) {
     switch (k) {
     case Netzkategorie::oeffentlich:
-        return {"ein öffentliches Netzwerk", "Öffentliches Netzwerk", "Öffentlich"};
+        return {"Im öffentlichen Netzwerk", "Öffentliches Netzwerk", "Öffentlich"};
     case Netzkategorie::privat:
-        return {"ein privates Netzwerk", "Privates Netzwerk", "Privat"};
+        return {"Im privaten Netzwerk", "Privates Netzwerk", "Privat"};
     case Netzkategorie::domaene:
         break;
     }
-    return {"ein Domänennetzwerk", "Domänennetzwerk", "Domäne"};
+    return {"Im Domänennetzwerk", "Domänennetzwerk", "Domäne"};
 }
 
-std::string netz_ist(const FirewallBefund& b, Netzkategorie k) {
-    return netz(b) + " ist in Windows " + std::string(texte(k).als);
+// The sentences stay short enough for the diagnosis line to show them whole
+// in a window of 1024 × 768 at Windows' larger font.
+std::string im_netz(const FirewallBefund& b, Netzkategorie k) {
+    return std::string(texte(k).im) + (b.netzname.empty() ? " dieses PCs" : " " + in_anfuehrung(b.netzname));
 }
 
-std::string zulassen(Netzkategorie k) {
-    return std::string(APP_ZULASSEN) + ", beim TARVOK-Selbsttest den Haken bei „" + std::string(texte(k).spalte) +
-           "“ setzen; fehlt er in der Liste: „Andere App zulassen“ und tarvok-selbsttest.exe wählen";
+std::string ankreuzen(Netzkategorie k) {
+    return "beim TARVOK-Selbsttest „" + std::string(texte(k).spalte) + "“ ankreuzen";
 }
 
 // Windows 11's way to a network's profile type.
@@ -85,10 +81,10 @@ std::string privat_machen(const FirewallBefund& b) {
 }
 
 std::string alles_blockiert(const FirewallBefund& b, Netzkategorie k) {
-    return netz_ist(b, k) +
-           ", und dafür blockiert die Windows-Firewall alle eingehenden Verbindungen, auch die zugelassener Apps. "
-           "Abhilfe: Windows-Sicherheit > Firewall- & Netzwerkschutz > „" +
-           std::string(texte(k).profil) + "“, unter „Eingehende Verbindungen“ das Häkchen entfernen.";
+    return im_netz(b, k) +
+           " blockiert die Windows-Firewall alle eingehenden Verbindungen, auch die zugelassener Apps. Abhilfe: " +
+           std::string(SICHERHEIT) + "„" + std::string(texte(k).profil) +
+           "“ > unter „Eingehende Verbindungen“ das Häkchen entfernen.";
 }
 
 std::string gesperrt(const std::vector<std::string>& regeln) {
@@ -97,23 +93,21 @@ std::string gesperrt(const std::vector<std::string>& regeln) {
         namen.push_back(in_anfuehrung(r));
     }
     const std::string genannt = aufzaehlen(namen);
-    const bool eine = regeln.size() == 1;
-    return "Die Windows-Firewall sperrt den TARVOK-Selbsttest mit " + std::string(eine ? "der Regel " : "den Regeln ") +
-           genannt +
-           " (Windows legt eine solche Regel an, wenn seine Frage nach dem Zugriff abgebrochen wird). Abhilfe: " +
-           std::string(APP_ZULASSEN) + ", " + genannt + " wählen und „Entfernen“, oder unter „Erweiterte "
-           "Einstellungen“ > „Eingehende Regeln“ " + std::string(eine ? "die Regel" : "die Regeln") + " löschen.";
+    return "Die Windows-Firewall sperrt den TARVOK-Selbsttest mit " +
+           std::string(regeln.size() == 1 ? "der Regel " : "den Regeln ") + genannt + ". Abhilfe: " +
+           std::string(SICHERHEIT) + "„Erweiterte Einstellungen“ > „Eingehende Regeln“ > " + genannt + " löschen.";
 }
 
 std::string nicht_freigegeben(const FirewallBefund& b, Netzkategorie k, const std::vector<Eingangsport>& ports) {
     if (k == Netzkategorie::oeffentlich && b.privat_frei == true) {
-        return netz_ist(b, k) +
-               ", und die Windows-Firewall lässt den TARVOK-Selbsttest nur in privaten Netzwerken durch. Abhilfe: "
-               "das Netzwerk privat machen (" +
-               privat_machen(b) + ") oder das Programm auch für öffentliche Netzwerke zulassen (" + zulassen(k) + ").";
+        return im_netz(b, k) + " lässt die Windows-Firewall den TARVOK-Selbsttest nicht durch, nur in privaten "
+                               "Netzwerken. Abhilfe: " +
+               privat_machen(b) + "; oder in Windows-Sicherheit unter " + std::string(APP_ZULASSEN) + " " +
+               ankreuzen(k) + ".";
     }
-    return netz_ist(b, k) + ", und dort lässt keine Firewall-Regel " + ports_text(ports) +
-           " zum TARVOK-Selbsttest durch. Abhilfe: " + zulassen(k) + ".";
+    return im_netz(b, k) + " lässt keine Firewall-Regel " + ports_text(ports) +
+           " zum TARVOK-Selbsttest durch. Abhilfe: " + std::string(SICHERHEIT) + std::string(APP_ZULASSEN) +
+           " > „Einstellungen ändern“, " + ankreuzen(k) + " (fehlt er: „Andere App zulassen“).";
 }
 
 } // namespace

@@ -255,9 +255,9 @@ TEST_F(FirewallFensterTest, BeobachtungszeileSagtWasDieWindowsFirewallSperrt) {
     windows_sagt(gesperrt);
     const QString mit_satz =
         q(NICHTS_GESEHEN) +
-        q(" Das Netzwerk „Heimnetz“ ist in Windows ein öffentliches Netzwerk, und dafür blockiert die Windows-Firewall "
-          "alle eingehenden Verbindungen, auch die zugelassener Apps. Abhilfe: Windows-Sicherheit > Firewall- & "
-          "Netzwerkschutz > „Öffentliches Netzwerk“, unter „Eingehende Verbindungen“ das Häkchen entfernen.");
+        q(" Im öffentlichen Netzwerk „Heimnetz“ blockiert die Windows-Firewall alle eingehenden Verbindungen, auch die "
+          "zugelassener Apps. Abhilfe: Windows-Sicherheit > Firewall- & Netzwerkschutz > „Öffentliches Netzwerk“ > "
+          "unter „Eingehende Verbindungen“ das Häkchen entfernen.");
 
     // The reading comes from another thread at a moment of its own, and the
     // line changes at most once a second of the window's clock: the clock

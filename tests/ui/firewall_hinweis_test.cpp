@@ -20,17 +20,17 @@ using namespace testdaten;
 
 const std::string APP_ZULASSEN = "Windows-Sicherheit > Firewall- & Netzwerkschutz > „Zugriff von App durch Firewall "
                                  "zulassen“ > „Einstellungen ändern“";
-std::string haken(const std::string& spalte) {
-    return APP_ZULASSEN + ", beim TARVOK-Selbsttest den Haken bei „" + spalte +
-           "“ setzen; fehlt er in der Liste: „Andere App zulassen“ und tarvok-selbsttest.exe wählen";
+std::string ankreuzen(const std::string& spalte) {
+    return APP_ZULASSEN + ", beim TARVOK-Selbsttest „" + spalte + "“ ankreuzen (fehlt er: „Andere App zulassen“).";
 }
-const std::string NUR_PRIVAT = "Das Netzwerk „Heimnetz“ ist in Windows ein öffentliches Netzwerk, und die "
-                               "Windows-Firewall lässt den TARVOK-Selbsttest nur in privaten Netzwerken durch. "
-                               "Abhilfe: das Netzwerk privat machen (Einstellungen > Netzwerk und Internet > ";
-const std::string AUCH_OEFFENTLICH = " > Netzwerkprofiltyp „Privates Netzwerk“) oder das Programm auch für "
-                                     "öffentliche Netzwerke zulassen (" + haken("Öffentlich") + ").";
-const std::string SPERRREGEL_ABHILFE = " (Windows legt eine solche Regel an, wenn seine Frage nach dem Zugriff "
-                                       "abgebrochen wird). Abhilfe: " + APP_ZULASSEN;
+const std::string NUR_PRIVAT = "Im öffentlichen Netzwerk „Heimnetz“ lässt die Windows-Firewall den TARVOK-Selbsttest "
+                               "nicht durch, nur in privaten Netzwerken. Abhilfe: Einstellungen > Netzwerk und "
+                               "Internet > ";
+const std::string AUCH_OEFFENTLICH = " > Netzwerkprofiltyp „Privates Netzwerk“; oder in Windows-Sicherheit unter "
+                                     "„Zugriff von App durch Firewall zulassen“ beim TARVOK-Selbsttest „Öffentlich“ "
+                                     "ankreuzen.";
+const std::string REGELN_LOESCHEN = ". Abhilfe: Windows-Sicherheit > Firewall- & Netzwerkschutz > „Erweiterte "
+                                    "Einstellungen“ > „Eingehende Regeln“ > ";
 
 struct Fall {
     const char* name;
@@ -83,32 +83,32 @@ INSTANTIATE_TEST_SUITE_P(
                  b.ohne_freigabe = std::vector{TCP_12090, UDP_51289, UDP_5353};
                  b.privat_frei = false;
              },
-             "Das Netzwerk „Heimnetz“ ist in Windows ein öffentliches Netzwerk, und dort lässt keine Firewall-Regel "
-             "TCP 12090, UDP 51289 und UDP 5353 zum TARVOK-Selbsttest durch. Abhilfe: " + haken("Öffentlich") + "."},
+             "Im öffentlichen Netzwerk „Heimnetz“ lässt keine Firewall-Regel TCP 12090, UDP 51289 und UDP 5353 zum "
+             "TARVOK-Selbsttest durch. Abhilfe: " + ankreuzen("Öffentlich")},
         Fall{"oeffentlich_ohne_regel_privat_unbekannt_ohne_name",
              [](FirewallBefund& b) {
                  b.netzname.clear();
                  b.ohne_freigabe = std::vector{UDP_51289};
                  b.privat_frei.reset();
              },
-             "Das Netzwerk dieses PCs ist in Windows ein öffentliches Netzwerk, und dort lässt keine Firewall-Regel "
-             "UDP 51289 zum TARVOK-Selbsttest durch. Abhilfe: " + haken("Öffentlich") + "."},
+             "Im öffentlichen Netzwerk dieses PCs lässt keine Firewall-Regel UDP 51289 zum TARVOK-Selbsttest durch. "
+             "Abhilfe: " + ankreuzen("Öffentlich")},
         Fall{"privat_ohne_regel_fuer_zwei_ports",
              [](FirewallBefund& b) {
                  b.kategorie = Netzkategorie::privat;
                  b.ohne_freigabe = std::vector{UDP_51289, UDP_5353};
                  b.privat_frei.reset();
              },
-             "Das Netzwerk „Heimnetz“ ist in Windows ein privates Netzwerk, und dort lässt keine Firewall-Regel "
-             "UDP 51289 und UDP 5353 zum TARVOK-Selbsttest durch. Abhilfe: " + haken("Privat") + "."},
+             "Im privaten Netzwerk „Heimnetz“ lässt keine Firewall-Regel UDP 51289 und UDP 5353 zum "
+             "TARVOK-Selbsttest durch. Abhilfe: " + ankreuzen("Privat")},
         Fall{"domaene_ohne_regel",
              [](FirewallBefund& b) {
                  b.kategorie = Netzkategorie::domaene;
                  b.ohne_freigabe = std::vector{TCP_12090};
                  b.privat_frei.reset();
              },
-             "Das Netzwerk „Heimnetz“ ist in Windows ein Domänennetzwerk, und dort lässt keine Firewall-Regel "
-             "TCP 12090 zum TARVOK-Selbsttest durch. Abhilfe: " + haken("Domäne") + "."},
+             "Im Domänennetzwerk „Heimnetz“ lässt keine Firewall-Regel TCP 12090 zum TARVOK-Selbsttest durch. "
+             "Abhilfe: " + ankreuzen("Domäne")},
         // Windows' block rules after a cancelled prompt beat every allow
         // rule, and a missing one too.
         Fall{"sperrregel",
@@ -117,34 +117,31 @@ INSTANTIATE_TEST_SUITE_P(
                  b.ohne_freigabe = std::vector{TCP_12090};
              },
              "Die Windows-Firewall sperrt den TARVOK-Selbsttest mit der Regel „tarvok-selbsttest.exe“" +
-                 SPERRREGEL_ABHILFE + ", „tarvok-selbsttest.exe“ wählen und „Entfernen“, oder unter „Erweiterte "
-                 "Einstellungen“ > „Eingehende Regeln“ die Regel löschen."},
+                 REGELN_LOESCHEN + "„tarvok-selbsttest.exe“ löschen."},
         Fall{"zwei_sperrregeln",
              [](FirewallBefund& b) {
                  b.kategorie = Netzkategorie::privat;
                  b.sperrregeln = std::vector<std::string>{"TARVOK-Selbsttest", "Sperre 5353"};
              },
              "Die Windows-Firewall sperrt den TARVOK-Selbsttest mit den Regeln „TARVOK-Selbsttest“ und „Sperre 5353“" +
-                 SPERRREGEL_ABHILFE + ", „TARVOK-Selbsttest“ und „Sperre 5353“ wählen und „Entfernen“, oder unter "
-                 "„Erweiterte Einstellungen“ > „Eingehende Regeln“ die Regeln löschen."},
+                 REGELN_LOESCHEN + "„TARVOK-Selbsttest“ und „Sperre 5353“ löschen."},
         // "Block all inbound" beats every rule, block rules too.
         Fall{"alles_blockiert",
              [](FirewallBefund& b) {
                  b.alles_eingehende_blockiert = true;
                  b.sperrregeln = std::vector<std::string>{"tarvok-selbsttest.exe"};
              },
-             "Das Netzwerk „Heimnetz“ ist in Windows ein öffentliches Netzwerk, und dafür blockiert die "
-             "Windows-Firewall alle eingehenden Verbindungen, auch die zugelassener Apps. Abhilfe: "
-             "Windows-Sicherheit > Firewall- & Netzwerkschutz > „Öffentliches Netzwerk“, unter „Eingehende "
-             "Verbindungen“ das Häkchen entfernen."},
+             "Im öffentlichen Netzwerk „Heimnetz“ blockiert die Windows-Firewall alle eingehenden Verbindungen, auch "
+             "die zugelassener Apps. Abhilfe: Windows-Sicherheit > Firewall- & Netzwerkschutz > „Öffentliches "
+             "Netzwerk“ > unter „Eingehende Verbindungen“ das Häkchen entfernen."},
         Fall{"alles_blockiert_privat",
              [](FirewallBefund& b) {
                  b.kategorie = Netzkategorie::privat;
                  b.alles_eingehende_blockiert = true;
              },
-             "Das Netzwerk „Heimnetz“ ist in Windows ein privates Netzwerk, und dafür blockiert die Windows-Firewall "
-             "alle eingehenden Verbindungen, auch die zugelassener Apps. Abhilfe: Windows-Sicherheit > Firewall- & "
-             "Netzwerkschutz > „Privates Netzwerk“, unter „Eingehende Verbindungen“ das Häkchen entfernen."},
+             "Im privaten Netzwerk „Heimnetz“ blockiert die Windows-Firewall alle eingehenden Verbindungen, auch die "
+             "zugelassener Apps. Abhilfe: Windows-Sicherheit > Firewall- & Netzwerkschutz > „Privates Netzwerk“ > "
+             "unter „Eingehende Verbindungen“ das Häkchen entfernen."},
         // The firewall off (another product may guard the PC) or not read:
         // what its profile would do says nothing.
         Fall{"firewall_aus",

@@ -14,6 +14,7 @@
 // sizes of the table.
 
 #include "fenster_hilfen.hpp"
+#include "firewall_testdaten.hpp"
 
 #include "model/ereignis.hpp"
 #include "model/konfiguration.hpp"
@@ -567,9 +568,9 @@ Ereignis gesehen(const Beobachtungen& b) {
 }
 
 // The line of what the station sees at its longest: every count with its
-// addresses, then each kind of sentence, the longest last (nothing since
-// the last test, with the PC's addresses). It makes the content taller,
-// beyond what the smaller screens hold.
+// addresses, then each kind of sentence, the longest ones last (nothing
+// since the last test, with the PC's addresses; Windows' firewall). It
+// makes the content taller, beyond what the smaller screens hold.
 class BeobachtungszeileGroesse : public FensterGroesse {};
 
 TEST_P(BeobachtungszeileGroesse, IstGanzZuSehen) {
@@ -599,6 +600,15 @@ TEST_P(BeobachtungszeileGroesse, IstGanzZuSehen) {
     zeigen(gesehen(b), "dieser PC ist als „TARVOK-Selbsttest (2)“ zu finden.");
     senden({.art = ereignisart::TEST_ZURUECKGESETZT});
     zeigen(gesehen(b), "Seit dem letzten Test ist nichts angekommen.");
+
+    // Windows' longest firewall sentence, with a name as long as a WLAN's
+    // can be (32 bytes).
+    FirewallBefund windows = testdaten::freies_heimnetz();
+    windows.netzname = "FRITZ!Box 7590 Gästezugang 5GHz";
+    windows.art = Verbindungsart::unbekannt;
+    windows.ohne_freigabe = testdaten::ALLE_PORTS;
+    senden({.art = ereignisart::FIREWALL_BEFUND, .firewall = std::make_shared<const FirewallBefund>(windows)});
+    zeigen(gesehen(b), "beim TARVOK-Selbsttest „Öffentlich“ ankreuzen.");
 }
 
 // A laptop at the case's work area and scale beside a monitor of 1920 x
