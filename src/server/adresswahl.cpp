@@ -73,9 +73,11 @@ ServerAdresse server_ip_ermitteln(std::string_view einstellung, const Namensaufl
     return {*adresse, std::string(fest)};
 }
 
+bool adresse_eingestellt(std::string_view einstellung) { return !leerraum_abschneiden(einstellung).empty(); }
+
 std::optional<Ipv4Adresse> adresse_neu_waehlen(std::string_view einstellung, Ipv4Adresse bisher,
                                                Ipv4Adresse vom_start, const Adresslage& lage) {
-    if (!leerraum_abschneiden(einstellung).empty()) {
+    if (adresse_eingestellt(einstellung)) {
         return std::nullopt;
     }
     const std::vector<Ipv4Adresse> am_rechner = adressen_bereinigen(lage.am_rechner);

@@ -37,6 +37,10 @@ struct ServerAdresse {
     bool operator==(const ServerAdresse&) const = default;
 };
 
+// Whether einstellung names the server's address (is not blank): then the
+// server keeps that address, whatever the network does.
+bool adresse_eingestellt(std::string_view einstellung);
+
 // The configured address if einstellung is not blank (checked, shown as
 // typed but trimmed), otherwise the automatic choice.
 ServerAdresse server_ip_ermitteln(std::string_view einstellung, const Namensaufloesung& namensadressen);

@@ -39,8 +39,9 @@ struct ServerOptionen {
 // announcement listener, the DNS-SD registration and the active test.
 //
 // Threads: starten() runs on a start thread of the caller's; the accept
-// loop, the announcement listener, the address follow-up and one thread
-// per connection run in `threads`. stoppen() wakes and releases everything
+// loop, the announcement listener, the address follow-up (only where the
+// address is chosen, not configured) and one thread per connection run in
+// `threads`. stoppen() wakes and releases everything
 // without waiting; the destructor then joins the threads, which end within
 // about a second, so nothing outlives the object. The one exception is the
 // host-name look-up of the start and of the follow-up, which may hang for

@@ -29,7 +29,11 @@ void TARVOKSelbsttestServer::starten() {
         }
         threads.starten([this] { udp_empfaenger(); });
         threads.starten([this] { tcp_accept_loop(); });
-        threads.starten([this] { adresse_nachfuehren_schleife(); });
+        // A configured address stays: nothing to follow, and no look-up
+        // of the host name at every change of the network.
+        if (!adresse_eingestellt(optionen.server_ip)) {
+            threads.starten([this] { adresse_nachfuehren_schleife(); });
+        }
         const std::lock_guard lock(adress_sperre);
         ereignis({.art = ereignisart::SERVER_BEREIT, .ip = pc_ip->anzeige, .tcp_port = WITHROTTLE_PORT,
                   .udp_port = UDP_PORT});

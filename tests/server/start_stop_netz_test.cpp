@@ -237,6 +237,35 @@ TEST(ServerAdresse, NachfuehrungVersuchtEsNachEinemFehlerWieder) {
     server.stoppen();
 }
 
+// A configured address stays through every change of the network: the
+// server reads no interfaces and looks up no host name for it.
+TEST(ServerAdresse, EingetrageneAdresseWirdNichtNachgefuehrt) {
+    struct Aufraeumen {
+        ~Aufraeumen() { (void)std::system("ip addr del 10.77.0.9/24 dev tnet0 2>/dev/null"); }
+    } aufraeumen;
+    auto gelesen = std::make_shared<std::atomic<int>>(0);
+    EreignisQueue queue;
+    TARVOKSelbsttestServer server(queue, {.server_ip = std::string(testnetz::PC_IP),
+                                          .namensadressen =
+                                              [gelesen] {
+                                                  ++*gelesen;
+                                                  return std::vector<Ipv4Adresse>{};
+                                              },
+                                          .schnittstellen = [gelesen](Schnittstellenwahl wahl) {
+                                              ++*gelesen;
+                                              return ipv4_schnittstellen(wahl);
+                                          }});
+    server.starten();
+    ASSERT_EQ(arten(alle_ereignisse(queue)), std::vector<std::string>{ereignisart::SERVER_BEREIT});
+
+    ip("addr add 10.77.0.9/24 dev tnet0");
+    // A follow-up would have read the interfaces within milliseconds.
+    EXPECT_EQ(arten(ereignisse_abwarten(queue, [](const auto& bisher) { return !bisher.empty(); }, 1500ms)),
+              std::vector<std::string>{});
+    EXPECT_EQ(gelesen->load(), 0);
+    server.stoppen();
+}
+
 // The responder's answer to a plain resolver on the kit's address asking
 // for the service, within limit (after the name is probed: until then it
 // asks again).
