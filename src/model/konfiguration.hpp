@@ -1,6 +1,6 @@
 #pragma once
 
-// PROGRAMMVERSION, WITHROTTLE_PORT and UDP_PORT.
+// PROGRAMMVERSION, WITHROTTLE_PORT, UDP_PORT and MDNS_PORT.
 #include "model/programmdaten.hpp"
 
 #include <array>

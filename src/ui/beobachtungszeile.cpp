@@ -1,6 +1,5 @@
 #include "ui/beobachtungszeile.hpp"
 
-#include "discovery/mdns_ablauf.hpp"
 #include "model/konfiguration.hpp"
 #include "model/tarvok_test.hpp"
 #include "ui/firewall_hinweis.hpp"

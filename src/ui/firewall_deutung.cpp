@@ -1,6 +1,5 @@
 #include "ui/firewall_deutung.hpp"
 
-#include "discovery/mdns_ablauf.hpp"
 #include "model/konfiguration.hpp"
 
 #include <algorithm>
