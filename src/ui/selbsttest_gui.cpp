@@ -3,7 +3,7 @@
 #include "model/konfiguration.hpp"
 #include "platform/datei.hpp"
 #include "platform/pfad_text.hpp"
-#include "ui/beobachtungszeile.hpp"
+#include "diagnose/beobachtungszeile.hpp"
 #include "ui/protokoll.hpp"
 #include "ui/pruefschritte.hpp"
 #include "ui/qtext.hpp"

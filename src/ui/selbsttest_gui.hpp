@@ -5,8 +5,8 @@
 #include "model/tarvok_test.hpp"
 #include "model/uhr.hpp"
 #include "server/selbsttest_server.hpp"
-#include "ui/beobachtungszeile.hpp"
-#include "ui/firewall_wache.hpp"
+#include "diagnose/beobachtungszeile.hpp"
+#include "diagnose/firewall_wache.hpp"
 #include "ui/schreibmarke.hpp"
 #include "ui/textvariable.hpp"
 

@@ -27,7 +27,7 @@
 // a real network.
 
 #include "server/selbsttest_server.hpp"
-#include "ui/beobachtungszeile.hpp"
+#include "diagnose/beobachtungszeile.hpp"
 #include "ui/pruefschritte.hpp"
 
 #include <chrono>

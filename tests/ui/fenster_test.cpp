@@ -1,7 +1,7 @@
 // The window's behaviour, driven by events put straight into its queue.
 
 #include "fenster_hilfen.hpp"
-#include "firewall_testdaten.hpp"
+#include "../diagnose/firewall_testdaten.hpp"
 
 #include "ui/protokoll.hpp"
 #include "ui/pruefschritte.hpp"

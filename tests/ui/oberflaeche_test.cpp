@@ -14,7 +14,7 @@
 // sizes of the table.
 
 #include "fenster_hilfen.hpp"
-#include "firewall_testdaten.hpp"
+#include "../diagnose/firewall_testdaten.hpp"
 
 #include "model/ereignis.hpp"
 #include "model/konfiguration.hpp"

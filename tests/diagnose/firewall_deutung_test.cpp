@@ -3,7 +3,7 @@
 // Windows and our installer make, and the cases where a rule only might
 // apply.
 
-#include "ui/firewall_deutung.hpp"
+#include "diagnose/firewall_deutung.hpp"
 
 #include "firewall_testdaten.hpp"
 

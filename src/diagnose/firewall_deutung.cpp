@@ -1,4 +1,4 @@
-#include "ui/firewall_deutung.hpp"
+#include "diagnose/firewall_deutung.hpp"
 
 #include "model/konfiguration.hpp"
 

@@ -1,9 +1,9 @@
 // The line of what the station sees: which counts it names and which
 // likely cause it adds, in which state of the window.
 
-#include "ui/beobachtungszeile.hpp"
+#include "diagnose/beobachtungszeile.hpp"
 
-#include "ui/firewall_hinweis.hpp"
+#include "diagnose/firewall_hinweis.hpp"
 
 #include "firewall_testdaten.hpp"
 

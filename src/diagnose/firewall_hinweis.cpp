@@ -1,4 +1,4 @@
-#include "ui/firewall_hinweis.hpp"
+#include "diagnose/firewall_hinweis.hpp"
 
 #include <string_view>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "ui/beobachtungszeile.hpp"
+#include "diagnose/beobachtungszeile.hpp"
 
 #include "model/konfiguration.hpp"
 #include "model/tarvok_test.hpp"
-#include "ui/firewall_hinweis.hpp"
+#include "diagnose/firewall_hinweis.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // stand-in reader: what it reads for which address, what reaches the
 // queue, and that its end waits for no reader, not even one that hangs.
 
-#include "ui/firewall_wache.hpp"
+#include "diagnose/firewall_wache.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,4 @@
-#include "ui/firewall_wache.hpp"
-
-#ifdef _WIN32
-#  include "platform/windows_netzstand.hpp"
-#  include "ui/firewall_deutung.hpp"
-#endif
+#include "diagnose/firewall_wache.hpp"
 
 #include <condition_variable>
 #include <mutex>
@@ -63,14 +58,6 @@ void FirewallWache::lauf(const std::shared_ptr<Geteilt>& geteilt, const Firewall
         }
         geteilt->geweckt.wait_for(lock, abstand, [&] { return geteilt->queue == nullptr || geteilt->neu; });
     }
-}
-
-FirewallLeser firewall_leser_des_systems() {
-#ifdef _WIN32
-    return [](Ipv4Adresse pc_ip) { return firewall_deuten(os::netzstand_lesen(pc_ip)); };
-#else
-    return {};
-#endif
 }
 
 FirewallWache::FirewallWache(EreignisQueue& queue, FirewallLeser leser, std::chrono::milliseconds abstand)

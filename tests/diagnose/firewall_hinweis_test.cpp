@@ -1,7 +1,7 @@
 // The sentence that says why Windows' firewall lets no kit through, for
 // each reading of Windows' side, and the fix in the words of its settings.
 
-#include "ui/firewall_hinweis.hpp"
+#include "diagnose/firewall_hinweis.hpp"
 
 #include "firewall_testdaten.hpp"
 
