@@ -5,7 +5,9 @@
 #include "diagnose/firewall_hinweis.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +17,11 @@ namespace {
 
 // At most this many addresses are named; the rest are "weitere".
 constexpr std::size_t GENANNTE_ADRESSEN = 2;
+
+bool im_subnetz(const NetzBefund& netz, Ipv4Adresse a) {
+    const std::uint32_t maske = netz.praefix <= 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(netz.praefix, 32));
+    return (a.zahl() & maske) == (netz.adresse.zahl() & maske);
+}
 
 // 1.234.567, as a German reader writes it.
 std::string zahl(std::uint64_t n) {
@@ -30,7 +37,7 @@ std::string anzahl(std::uint64_t n, std::string_view einzahl, std::string_view m
 }
 
 // "a", "a und b", or "a, b und weiteren".
-std::string aufzaehlen(const std::vector<std::string>& adressen, bool weitere) {
+std::string aufzaehlen(const std::vector<Ipv4Adresse>& adressen, bool weitere) {
     const bool gekuerzt = weitere || adressen.size() > GENANNTE_ADRESSEN;
     const std::size_t genannt = std::min(adressen.size(), GENANNTE_ADRESSEN);
     std::string text;
@@ -38,7 +45,7 @@ std::string aufzaehlen(const std::vector<std::string>& adressen, bool weitere) {
         if (i > 0) {
             text += (i + 1 == genannt && !gekuerzt) ? " und " : ", ";
         }
-        text += adressen[i];
+        text += adressen[i].text();
     }
     return gekuerzt ? text + " und weiteren" : text;
 }
@@ -61,10 +68,56 @@ std::string tatsachen(const Zaehlung& z) {
     return text + ".";
 }
 
-std::string udp_freigabe() { return "Lässt die Firewall UDP-Port " + std::to_string(UDP_PORT) + " durch?"; }
+// The network a kit is on: the one into whose subnet something came from
+// (a kit's announcement, its search, its connection); where nothing came,
+// or from none of them, every network may be it.
+std::optional<Ipv4Adresse> netz_mit(const FirewallLesung& lesung, Ipv4Adresse a) {
+    for (const NetzBefund& netz : lesung.netze) {
+        if (im_subnetz(netz, a)) {
+            return netz.adresse;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Ipv4Adresse> kit_netz(const Zaehlung& z, const FirewallLesung& lesung) {
+    for (const Absender* absender : {&z.anmeldung_von, &z.anfrage_von, &z.verbindung_von, &z.unbrauchbar_von}) {
+        for (const Ipv4Adresse a : absender->adressen) {
+            if (const std::optional<Ipv4Adresse> netz = netz_mit(lesung, a)) {
+                return netz;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// What Windows says of the kit's network, or of the first network that
+// explains a silence where the kit's is not known.
+std::optional<std::string> firewall_satz(const FirewallLesung& lesung, std::optional<Ipv4Adresse> kit,
+                                         std::span<const Eingangsport> ports) {
+    const bool mehrere = lesung.netze.size() > 1;
+    for (const NetzBefund& netz : lesung.netze) {
+        if (!kit || netz.adresse == *kit) {
+            if (auto satz = firewall_hinweis(netz, mehrere, ports)) {
+                return satz;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// What came shows that the kit is there; whether the firewall lets its
+// announcement through, Windows may say for the network it came from.
+std::string udp_freigabe(const Zaehlung& z, const FirewallLesung& lesung) {
+    constexpr std::array<Eingangsport, 1> ANMELDUNG{EINGANGSPORTS[1]};
+    if (auto satz = firewall_satz(lesung, kit_netz(z, lesung), ANMELDUNG)) {
+        return *satz;
+    }
+    return "Lässt die Firewall UDP-Port " + std::to_string(UDP_PORT) + " durch?";
+}
 
 // No kit is bound: what arrived instead of an announcement, if anything.
-std::optional<std::string> statt_anmeldung(const Zaehlung& z) {
+std::optional<std::string> statt_anmeldung(const Zaehlung& z, const FirewallLesung& lesung) {
     if (z.ohne_mac > 0 || z.ohne_produktwort > 0) {
         const std::string_view wie = z.ohne_produktwort == 0 ? "ohne lesbare MAC-Adresse"
                                      : z.ohne_mac == 0       ? "mit MAC-Adresse, aber ohne das Wort „TARVOK“"
@@ -73,10 +126,10 @@ std::optional<std::string> statt_anmeldung(const Zaehlung& z) {
                " an; als Anmeldung zählt nur eines mit MAC-Adresse und dem Wort „TARVOK“.";
     }
     if (z.verbindungen > 0) {
-        return "Ein Throttle hat sich verbunden, aber keine UDP-Anmeldung kam an: " + udp_freigabe();
+        return "Ein Throttle hat sich verbunden, aber keine UDP-Anmeldung kam an: " + udp_freigabe(z, lesung);
     }
     if (z.dnssd_anfragen > 0) {
-        return "DNS-SD-Anfragen kommen an, aber keine UDP-Anmeldung: " + udp_freigabe();
+        return "DNS-SD-Anfragen kommen an, aber keine UDP-Anmeldung: " + udp_freigabe(z, lesung);
     }
     return std::nullopt;
 }
@@ -101,9 +154,9 @@ std::string nichts_angekommen(const Beobachtungen& gesehen) {
 // A kit is bound: commands from other addresses do not count for it.
 std::optional<std::string> fremde_befehle(const Zaehlung& z, const std::string& geraet_ip) {
     // Lines the kit sent before it was bound were foreign then.
-    std::vector<std::string> andere;
+    std::vector<Ipv4Adresse> andere;
     std::ranges::copy_if(z.fremde_von.adressen, std::back_inserter(andere),
-                         [&](const std::string& a) { return a != geraet_ip; });
+                         [&](Ipv4Adresse a) { return a.text() != geraet_ip; });
     if (andere.empty()) {
         return std::nullopt;
     }
@@ -115,7 +168,7 @@ std::optional<std::string> fremde_befehle(const Zaehlung& z, const std::string& 
 // address of its own.
 bool nur_ohne_adresse(const Absender& absender) {
     return !absender.adressen.empty() && !absender.weitere &&
-           std::ranges::all_of(absender.adressen, [](const std::string& a) { return a == ADRESSE_OHNE_LEASE; });
+           std::ranges::all_of(absender.adressen, [](Ipv4Adresse a) { return a.text() == ADRESSE_OHNE_LEASE; });
 }
 
 // The box has shown the error; the line keeps in sight that the result is
@@ -131,6 +184,21 @@ std::string nicht_gespeichert(const Ungespeichert& ungespeichert) {
         satz += "Bitte den Fehler aus der Meldung „Speicherfehler“ beheben";
     }
     return satz + "; danach speichert es der nächste Tastendruck am TARVOK.";
+}
+
+// The kit announced itself, so the announcement got through; a connection
+// never came, and Windows says why: the WiThrottle port or DNS-SD, by
+// which the kit finds the station, is blocked in its network.
+std::optional<std::string> nicht_verbunden(const Beobachtungen& gesehen, const Serverlage& lage) {
+    const std::optional<Ipv4Adresse> kit = Ipv4Adresse::lesen(*lage.geraet_ip);
+    if (!kit || geraet_verbunden(gesehen, *lage.geraet_ip)) {
+        return std::nullopt;
+    }
+    constexpr std::array<Eingangsport, 2> VERBINDUNG{EINGANGSPORTS[0], EINGANGSPORTS[2]};
+    if (auto satz = firewall_satz(lage.firewall, netz_mit(lage.firewall, *kit), VERBINDUNG)) {
+        return "Der TARVOK hat sich angemeldet, verbindet sich aber nicht: " + *satz;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> umbenannt(const std::string& dienstname) {
@@ -151,6 +219,9 @@ std::optional<std::string> ursache(const Beobachtungen& gesehen, const Serverlag
         if (lage.ungespeichert) {
             return nicht_gespeichert(*lage.ungespeichert);
         }
+        if (auto satz = nicht_verbunden(gesehen, lage)) {
+            return satz;
+        }
         if (auto satz = fremde_befehle(z, *lage.geraet_ip)) {
             return satz;
         }
@@ -158,16 +229,18 @@ std::optional<std::string> ursache(const Beobachtungen& gesehen, const Serverlag
         return "Anmeldungen kommen von " + std::string(ADRESSE_OHNE_LEASE) +
                ": Der TARVOK hat im WLAN noch keine IP-Adresse.";
     } else if (z.anmeldungen == 0) {
-        if (auto satz = statt_anmeldung(z)) {
+        if (auto satz = statt_anmeldung(z, lage.firewall)) {
             return satz;
         }
         // What Windows says of its firewall is a reading, not a guess from
         // silence: it needs no quiet time, and while it explains the
         // silence the likely causes are not guessed at.
-        if (auto satz = firewall_hinweis(lage.firewall)) {
+        // Nothing came since the last test: the last kit's network is the
+        // likeliest for the next one.
+        if (auto satz = firewall_satz(lage.firewall, kit_netz(gesehen.seit_start, lage.firewall), EINGANGSPORTS)) {
             return satz;
         }
-        if (lage.sekunden_ohne_geraet >= RUHEZEIT) {
+        if (lage.ruhezeit_vorbei) {
             return nichts_angekommen(gesehen);
         }
     }
@@ -175,6 +248,12 @@ std::optional<std::string> ursache(const Beobachtungen& gesehen, const Serverlag
 }
 
 } // namespace
+
+bool geraet_verbunden(const Beobachtungen& gesehen, const std::string& geraet_ip) {
+    const std::vector<Ipv4Adresse>& verbunden = gesehen.seit_start.verbindung_von.adressen;
+    return gesehen.bausatz.zuletzt ||
+           std::ranges::any_of(verbunden, [&](Ipv4Adresse a) { return a.text() == geraet_ip; });
+}
 
 std::string beobachtungszeile(const Beobachtungen& gesehen, const Serverlage& lage) {
     std::string zeile = tatsachen(gesehen.seit_start);

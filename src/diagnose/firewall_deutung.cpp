@@ -1,9 +1,6 @@
 #include "diagnose/firewall_deutung.hpp"
 
-#include "model/konfiguration.hpp"
-
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <string_view>
 
@@ -24,16 +21,8 @@ constexpr long AKTION_ERLAUBEN = 1;       // NET_FW_ACTION_ALLOW
 constexpr long PROTOKOLL_TCP = 6;         // NET_FW_IP_PROTOCOL_TCP
 constexpr long PROTOKOLL_UDP = 17;        // NET_FW_IP_PROTOCOL_UDP
 constexpr long PROTOKOLL_JEDES = 256;     // NET_FW_IP_PROTOCOL_ANY
-constexpr long RICHTLINIE_GRUPPE = 1;     // NET_FW_MODIFY_STATE_GP_OVERRIDE
 constexpr long ADAPTER_ETHERNET = 6;      // IF_TYPE_ETHERNET_CSMACD
 constexpr long ADAPTER_WLAN = 71;         // IF_TYPE_IEEE80211
-
-// What a kit needs: the WiThrottle connection, the announcement, DNS-SD.
-constexpr std::array<Eingangsport, 3> EINGANGSPORTS{{
-    {Eingangsport::Protokoll::tcp, WITHROTTLE_PORT},
-    {Eingangsport::Protokoll::udp, UDP_PORT},
-    {Eingangsport::Protokoll::udp, MDNS_PORT},
-}};
 
 // How sure it is that a rule applies to a kit's packet on a port.
 enum class Deckung { nein, vielleicht, sicher };
@@ -78,10 +67,23 @@ std::optional<long> zahl(std::string_view text) {
     return wert;
 }
 
+// A list that holds every value: empty, or "*" among its items.
+bool alles(std::string_view liste) {
+    if (ohne_leerzeichen(liste).empty()) {
+        return true;
+    }
+    bool gefunden = false;
+    eintraege(liste, [&](std::string_view e) {
+        gefunden = e == "*";
+        return !gefunden;
+    });
+    return gefunden;
+}
+
 // LocalPorts: "*", numbers, ranges "a-b", or keywords such as "RPC", whose
 // ports are Windows' to choose.
 Deckung ports_decken(std::string_view liste, std::uint16_t port) {
-    if (ohne_leerzeichen(liste).empty()) {
+    if (alles(liste)) {
         return Deckung::sicher;
     }
     Deckung ergebnis = Deckung::nein;
@@ -89,7 +91,7 @@ Deckung ports_decken(std::string_view liste, std::uint16_t port) {
         const std::size_t strich = e.find('-');
         const std::optional<long> von = zahl(e.substr(0, strich));
         const std::optional<long> bis = strich == std::string_view::npos ? von : zahl(e.substr(strich + 1));
-        if (e == "*" || (von && bis && *von <= port && port <= *bis)) {
+        if (von && bis && *von <= port && port <= *bis) {
             ergebnis = Deckung::sicher;
             return false;
         }
@@ -104,9 +106,9 @@ Deckung ports_decken(std::string_view liste, std::uint16_t port) {
 // RemoteAddresses: a kit is on the PC's own subnet; whether it is among
 // other addresses or keywords is not known here.
 Deckung adressen_decken(std::string_view liste) {
-    Deckung ergebnis = ohne_leerzeichen(liste).empty() ? Deckung::sicher : Deckung::vielleicht;
+    Deckung ergebnis = alles(liste) ? Deckung::sicher : Deckung::vielleicht;
     eintraege(liste, [&](std::string_view e) {
-        if (e == "*" || gleich_ohne_gross_klein(e, "LocalSubnet")) {
+        if (gleich_ohne_gross_klein(e, "LocalSubnet")) {
             ergebnis = Deckung::sicher;
             return false;
         }
@@ -137,16 +139,36 @@ Deckung schnittstellen_decken(std::string_view arten, Verbindungsart art) {
     return ergebnis;
 }
 
+// What a rule narrows beyond port, protocol and addresses: a kit's packet
+// might or might not be among what is left.
+Deckung eingeschraenkt(const FirewallRegel& r, long aktion) {
+    // The kit's own port is its own choice; the PC's address the kit
+    // reaches may be one of several, or the broadcast.
+    Deckung d = alles(r.entfernte_ports) && alles(r.lokale_adressen) && !r.bestimmte_schnittstellen
+                    ? Deckung::sicher
+                    : Deckung::vielleicht;
+    // Traffic from beyond a NAT's edge is what edge traversal adds; for a
+    // block rule it narrows what it stops to a case not judged here.
+    if (aktion == AKTION_SPERREN && r.randueberquerung) {
+        d = Deckung::vielleicht;
+    }
+    return d;
+}
+
 // Whether the rule of the given action applies to a kit's packet for this
 // program on the port, in the profile.
 Deckung deckt(const FirewallRegel& r, long aktion, long profil, const Eingangsport& port, Verbindungsart art) {
+    // A rule for services applies to their processes, "*" to every
+    // service's, and this program is none; a Store app's rule to that app.
     if (!r.aktiv || r.richtung != RICHTUNG_EINGEHEND || r.aktion != aktion || (r.profile & profil) == 0 ||
-        r.programm == RegelProgramm::anderes) {
+        r.programm == RegelProgramm::anderes || !r.dienst.empty()) {
         return Deckung::nein;
     }
-    // A rule for services applies to their processes, and this program is
-    // none; "*" stands for every service, whatever Windows counts as one.
-    Deckung d = r.dienst.empty() ? Deckung::sicher : r.dienst == "*" ? Deckung::vielleicht : Deckung::nein;
+    // An allow rule that demands IPsec lets no kit through: a kit has none.
+    if (r.sicherheit != 0) {
+        return aktion == AKTION_ERLAUBEN ? Deckung::nein : Deckung::vielleicht;
+    }
+    Deckung d = eingeschraenkt(r, aktion);
     const long protokoll = port.protokoll == Eingangsport::Protokoll::tcp ? PROTOKOLL_TCP : PROTOKOLL_UDP;
     if (r.protokoll != PROTOKOLL_JEDES) {
         if (r.protokoll != protokoll) {
@@ -158,18 +180,66 @@ Deckung deckt(const FirewallRegel& r, long aktion, long profil, const Eingangspo
     return schwaecher(d, schnittstellen_decken(r.schnittstellenarten, art));
 }
 
-std::optional<std::vector<Eingangsport>> ohne_freigabe(const WindowsNetzstand& stand, const FirewallProfil& profil,
-                                                       long profilbit, Verbindungsart art) {
-    if (!stand.regeln || !profil.eingehend_standard) {
+// The settings and rules that hold in one profile: group policy's where
+// it sets them, the local ones otherwise.
+struct Geltend {
+    std::optional<bool> an;
+    std::optional<bool> alles_blockiert;
+    bool alles_blockiert_von_richtlinie = false;
+    std::optional<long> eingehend_standard;
+    // The rules of the stores that apply, each with whether it is group
+    // policy's; a store that could not be read stands as nothing.
+    struct Quelle {
+        const std::optional<std::vector<FirewallRegel>>* regeln;
+        bool von_richtlinie;
+    };
+    std::vector<Quelle> quellen;
+    long profilbit = 0;
+
+    bool alle_regeln_bekannt() const {
+        return std::ranges::all_of(quellen, [](const Quelle& q) { return q.regeln->has_value(); });
+    }
+};
+
+Geltend geltend(const WindowsNetzstand& stand, const FirewallProfil& lokal, const Gruppenrichtlinie::Profil& gp,
+                long profilbit) {
+    Geltend g;
+    g.profilbit = profilbit;
+    g.an = gp.an ? gp.an : lokal.an;
+    g.alles_blockiert = gp.alles_eingehende_blockiert ? gp.alles_eingehende_blockiert : lokal.alles_eingehende_blockiert;
+    g.alles_blockiert_von_richtlinie = gp.alles_eingehende_blockiert == true;
+    g.eingehend_standard = gp.eingehend_standard ? gp.eingehend_standard : lokal.eingehend_standard;
+    g.quellen.push_back({&stand.richtlinie->regeln, true});
+    if (gp.lokale_regeln_gelten != false) {
+        g.quellen.push_back({&stand.regeln, false});
+    }
+    return g;
+}
+
+// Calls f(regel, von_richtlinie) for every rule of the stores that were read.
+template <class F>
+void jede_regel(const Geltend& g, F f) {
+    for (const Geltend::Quelle& q : g.quellen) {
+        if (*q.regeln) {
+            for (const FirewallRegel& r : **q.regeln) {
+                f(r, q.von_richtlinie);
+            }
+        }
+    }
+}
+
+std::optional<std::vector<Eingangsport>> ohne_freigabe(const Geltend& g, Verbindungsart art) {
+    if (!g.alle_regeln_bekannt() || !g.eingehend_standard) {
         return std::nullopt;
     }
     std::vector<Eingangsport> ports;
-    if (*profil.eingehend_standard == AKTION_ERLAUBEN) {
+    if (*g.eingehend_standard == AKTION_ERLAUBEN) {
         return ports;
     }
     for (const Eingangsport& port : EINGANGSPORTS) {
-        const bool frei = std::ranges::any_of(*stand.regeln, [&](const FirewallRegel& r) {
-            return deckt(r, AKTION_ERLAUBEN, profilbit, port, art) != Deckung::nein;
+        bool frei = false;
+        jede_regel(g, [&](const FirewallRegel& r, bool) {
+            frei = frei || deckt(r, AKTION_ERLAUBEN, g.profilbit, port, art) != Deckung::nein;
         });
         if (!frei) {
             ports.push_back(port);
@@ -178,39 +248,69 @@ std::optional<std::vector<Eingangsport>> ohne_freigabe(const WindowsNetzstand& s
     return ports;
 }
 
-std::vector<std::string> sperrregeln(const std::vector<FirewallRegel>& regeln, long profilbit, Verbindungsart art) {
-    std::vector<std::string> namen;
-    for (const FirewallRegel& r : regeln) {
-        const bool sperrt = std::ranges::any_of(EINGANGSPORTS, [&](const Eingangsport& port) {
-            return deckt(r, AKTION_SPERREN, profilbit, port, art) == Deckung::sicher;
+// The block rules that stop a kit for sure, gathered by name. A sure one
+// is sure whatever else is unknown: a block rule beats every allow rule.
+std::optional<std::vector<Sperrregel>> sperrregeln(const Geltend& g, Verbindungsart art) {
+    std::vector<Sperrregel> gefunden;
+    jede_regel(g, [&](const FirewallRegel& r, bool von_richtlinie) {
+        std::vector<Eingangsport> ports;
+        std::ranges::copy_if(EINGANGSPORTS, std::back_inserter(ports), [&](const Eingangsport& port) {
+            return deckt(r, AKTION_SPERREN, g.profilbit, port, art) == Deckung::sicher;
         });
-        // The prompt's block rules come in pairs of one name (TCP and UDP).
-        if (sperrt && std::ranges::find(namen, r.name) == namen.end()) {
-            namen.push_back(r.name);
+        if (ports.empty()) {
+            return;
         }
+        auto sperre = std::ranges::find(gefunden, r.name, &Sperrregel::name);
+        if (sperre == gefunden.end()) {
+            gefunden.push_back({.name = r.name});
+            sperre = std::prev(gefunden.end());
+        }
+        ++sperre->eintraege;
+        sperre->von_richtlinie = sperre->von_richtlinie || von_richtlinie;
+        for (const Eingangsport& port : ports) {
+            if (std::ranges::find(sperre->ports, port) == sperre->ports.end()) {
+                sperre->ports.push_back(port);
+            }
+        }
+    });
+    if (gefunden.empty() && !g.alle_regeln_bekannt()) {
+        return std::nullopt;
     }
-    return namen;
+    return gefunden;
 }
 
-// Whether the private profile lets a kit through on every port: its
-// firewall off, or on without "block all inbound", without a block rule
-// that stops a kit, and with a rule for every port.
-std::optional<bool> privat_frei(const WindowsNetzstand& stand, Verbindungsart art) {
-    const FirewallProfil& privat = stand.privat;
-    if (privat.an == false) {
+// Whether the profile lets a kit through on every port: its firewall off,
+// or on without "block all inbound", without a block rule that stops a
+// kit, and with a rule for every port.
+std::optional<bool> frei(const Geltend& g, Verbindungsart art) {
+    if (g.an == false) {
         return true;
     }
-    if (!privat.an || !privat.alles_eingehende_blockiert) {
+    if (!g.an || !g.alles_blockiert) {
         return std::nullopt;
     }
-    if (*privat.alles_eingehende_blockiert) {
+    if (*g.alles_blockiert) {
         return false;
     }
-    const std::optional<std::vector<Eingangsport>> ports = ohne_freigabe(stand, privat, PROFIL_PRIVAT, art);
-    if (!ports) {
+    const std::optional<std::vector<Sperrregel>> sperren = sperrregeln(g, art);
+    if (sperren && !sperren->empty()) {
+        return false;
+    }
+    const std::optional<std::vector<Eingangsport>> ports = ohne_freigabe(g, art);
+    if (!ports || !sperren) {
         return std::nullopt;
     }
-    return ports->empty() && sperrregeln(*stand.regeln, PROFIL_PRIVAT, art).empty();
+    return ports->empty();
+}
+
+// Whether any rule of either store, in any profile, names this program:
+// Windows asks about a program only while it has none.
+std::optional<bool> unbekannt(const WindowsNetzstand& stand) {
+    if (!stand.regeln || !stand.richtlinie->regeln) {
+        return std::nullopt;
+    }
+    const auto dieses = [](const FirewallRegel& r) { return r.programm == RegelProgramm::dieses; };
+    return std::ranges::none_of(*stand.regeln, dieses) && std::ranges::none_of(*stand.richtlinie->regeln, dieses);
 }
 
 Verbindungsart verbindungsart(const std::optional<long>& adapterart) {
@@ -223,46 +323,76 @@ Verbindungsart verbindungsart(const std::optional<long>& adapterart) {
     return Verbindungsart::unbekannt;
 }
 
-} // namespace
-
-FirewallBefund firewall_deuten(const WindowsNetzstand& stand) {
-    FirewallBefund befund;
-    befund.netzname = stand.netzname;
-    befund.art = verbindungsart(stand.adapterart);
-    const FirewallProfil* profil = nullptr;
-    long profilbit = 0;
-    switch (stand.kategorie.value_or(-1)) {
+std::optional<Netzkategorie> kategorie_von(long kategorie) {
+    switch (kategorie) {
     case KATEGORIE_OEFFENTLICH:
-        befund.kategorie = Netzkategorie::oeffentlich;
-        profil = &stand.oeffentlich;
-        profilbit = PROFIL_OEFFENTLICH;
-        break;
+        return Netzkategorie::oeffentlich;
     case KATEGORIE_PRIVAT:
-        befund.kategorie = Netzkategorie::privat;
-        profil = &stand.privat;
-        profilbit = PROFIL_PRIVAT;
-        break;
+        return Netzkategorie::privat;
     case KATEGORIE_DOMAENE:
-        befund.kategorie = Netzkategorie::domaene;
-        profil = &stand.domaene;
-        profilbit = PROFIL_DOMAENE;
-        break;
+        return Netzkategorie::domaene;
     default:
+        return std::nullopt;
+    }
+}
+
+// The network's profile, in the local settings and in group policy's.
+struct Profilwahl {
+    const FirewallProfil* lokal;
+    const Gruppenrichtlinie::Profil* richtlinie;
+    long bit;
+};
+
+Profilwahl profil_des_netzes(const WindowsNetzstand& stand, Netzkategorie kategorie) {
+    const Gruppenrichtlinie& gp = *stand.richtlinie;
+    switch (kategorie) {
+    case Netzkategorie::oeffentlich:
+        return {&stand.oeffentlich, &gp.oeffentlich, PROFIL_OEFFENTLICH};
+    case Netzkategorie::privat:
+        return {&stand.privat, &gp.privat, PROFIL_PRIVAT};
+    case Netzkategorie::domaene:
+        break;
+    }
+    return {&stand.domaene, &gp.domaene, PROFIL_DOMAENE};
+}
+
+FirewallBefund netz_deuten(const WindowsNetzstand& stand, const Netzanschluss& netz) {
+    FirewallBefund befund;
+    befund.netzname = netz.netzname;
+    befund.art = verbindungsart(netz.adapterart);
+    befund.kategorie = netz.kategorie ? kategorie_von(*netz.kategorie) : std::nullopt;
+    // Without group policy's part the local settings may not be the ones
+    // that hold: then nothing is judged.
+    if (!befund.kategorie || !stand.richtlinie) {
         return befund;
     }
-    if (!stand.lokale_richtlinie || *stand.lokale_richtlinie == RICHTLINIE_GRUPPE) {
-        return befund;
-    }
-    befund.firewall_an = profil->an;
-    befund.alles_eingehende_blockiert = profil->alles_eingehende_blockiert;
-    if (stand.regeln) {
-        befund.sperrregeln = sperrregeln(*stand.regeln, profilbit, befund.art);
-    }
-    befund.ohne_freigabe = ohne_freigabe(stand, *profil, profilbit, befund.art);
+    const Profilwahl wahl = profil_des_netzes(stand, *befund.kategorie);
+    const Geltend g = geltend(stand, *wahl.lokal, *wahl.richtlinie, wahl.bit);
+    befund.firewall_an = g.an;
+    befund.alles_eingehende_blockiert = g.alles_blockiert;
+    befund.sperrregeln = sperrregeln(g, befund.art);
+    befund.ohne_freigabe = ohne_freigabe(g, befund.art);
+    // Where the policy blocks everything, or keeps the local rules out
+    // and itself lets no kit through, the user cannot mend it alone.
+    befund.von_richtlinie = g.alles_blockiert_von_richtlinie ||
+                            (wahl.richtlinie->lokale_regeln_gelten == false && befund.ohne_freigabe &&
+                             !befund.ohne_freigabe->empty());
+    befund.unbekanntes_programm = unbekannt(stand);
     if (befund.kategorie == Netzkategorie::oeffentlich) {
-        befund.privat_frei = privat_frei(stand, befund.art);
+        const Geltend privat = geltend(stand, stand.privat, stand.richtlinie->privat, PROFIL_PRIVAT);
+        befund.privat_frei = frei(privat, befund.art);
     }
     return befund;
+}
+
+} // namespace
+
+FirewallLesung firewall_deuten(const WindowsNetzstand& stand) {
+    FirewallLesung lesung;
+    for (const Netzanschluss& netz : stand.netze) {
+        lesung.netze.push_back({.adresse = netz.adresse, .praefix = netz.praefix, .befund = netz_deuten(stand, netz)});
+    }
+    return lesung;
 }
 
 } // namespace tarvok

@@ -4,6 +4,6 @@ namespace tarvok {
 
 // Only Windows has a firewall whose state a program may read and word for
 // the operator.
-FirewallLeser firewall_leser_des_systems() { return {}; }
+FirewallLeserFabrik firewall_leser_des_systems() { return {}; }
 
 } // namespace tarvok

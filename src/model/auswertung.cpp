@@ -1,7 +1,5 @@
 #include "model/konfiguration.hpp"
 #include "model/selbsttest_modell.hpp"
-#include "model/throttle_aktion.hpp"
-#include "platform/muster.hpp"
 
 #include <algorithm>
 
@@ -23,18 +21,41 @@ bool SelbsttestModell::test_auswerten(const std::string& client_ip, const std::s
     if (!aktiver_test || client_ip != aktiver_test->ip) {
         return false;
     }
+    const double jetzt = uhr();
     const auto zerlegt = throttle_aktion_zerlegen(zeile);
     if (!zerlegt) {
+        if (verlauf.andere_zeile(zeile, jetzt)) {
+            verlauf_geaendert(verlauf);
+        }
         return true;
     }
     TARVOKTest& t = *aktiver_test;
-    const std::string& aktion = zerlegt->aktion;
+    const std::optional<int> erwartet = erwartete_funktion(t);
+    const Tastenaktion a = aktion_deuten(zerlegt->aktion);
 
-    // The patterns exclude each other, so at most one of these applies.
-    bool geaendert = stop_auswerten(t, aktion);
-    geaendert = funktion_auswerten(t, aktion) || geaendert;
-    geaendert = richtung_auswerten(t, aktion) || geaendert;
-    geaendert = geschwindigkeit_auswerten(t, aktion) || geaendert;
+    // An action is of one kind only, so at most one of these applies.
+    bool geaendert = false;
+    switch (a.art) {
+    case Tastenaktion::Art::stop:
+        geaendert = stop_auswerten(t);
+        break;
+    case Tastenaktion::Art::funktion:
+        geaendert = funktion_auswerten(t, a, jetzt);
+        break;
+    case Tastenaktion::Art::richtung:
+        geaendert = richtung_auswerten(t, a);
+        break;
+    case Tastenaktion::Art::fahrstufe:
+        geaendert = geschwindigkeit_auswerten(t, a);
+        break;
+    case Tastenaktion::Art::anfrage:
+    case Tastenaktion::Art::sonstige:
+        break;
+    }
+    if (a.art != Tastenaktion::Art::anfrage) {
+        verlauf.aktion(a, zeile, jetzt, erwartet, t);
+        verlauf_geaendert(verlauf);
+    }
 
     const bool abgeschlossen = t.abgeschlossen();
     if (abgeschlossen && !t.erfolg_gemeldet) {
@@ -52,30 +73,22 @@ bool SelbsttestModell::test_auswerten(const std::string& client_ip, const std::s
     return true;
 }
 
-bool SelbsttestModell::stop_auswerten(TARVOKTest& t, const std::string& aktion) {
-    static const Muster nothalt_geschwindigkeit("^V-\\d+$");
-    if ((aktion == "X" || nothalt_geschwindigkeit.passt(aktion)) && !t.stop_ok) {
-        t.stop_ok = true;
-        return true;
-    }
-    return false;
-}
-
-bool SelbsttestModell::funktion_auswerten(TARVOKTest& t, const std::string& aktion) {
-    static const Muster funktion("^[Ff]([01])(\\d+)$");
-    const auto g = funktion.suchen(aktion);
-    if (!g) {
+bool SelbsttestModell::stop_auswerten(TARVOKTest& t) {
+    if (t.stop_ok) {
         return false;
     }
-    const std::uint64_t nummer = ziffern_wert((*g)[1]);
-    if ((*g)[0] == "1") {
+    t.stop_ok = true;
+    return true;
+}
+
+bool SelbsttestModell::funktion_auswerten(TARVOKTest& t, const Tastenaktion& a, double jetzt) {
+    if (a.ein) {
         // An on message leaves reset_aus_zeiten alone: it does not cancel an
         // earlier off message.
-        return ist_erforderlich(nummer) && t.funktionen.insert(static_cast<int>(nummer)).second;
+        return ist_erforderlich(a.wert) && t.funktionen.insert(static_cast<int>(a.wert)).second;
     }
-    const double jetzt = uhr();
-    if (ist_reset_funktion(nummer)) {
-        t.reset_aus_zeiten[static_cast<int>(nummer)] = jetzt;
+    if (ist_reset_funktion(a.wert)) {
+        t.reset_aus_zeiten[static_cast<int>(a.wert)] = jetzt;
     }
     std::erase_if(t.reset_aus_zeiten, [jetzt](const auto& eintrag) { return jetzt - eintrag.second > RESET_ZEITFENSTER; });
     if (!t.reset_ok && t.reset_aus_zeiten.size() == RESET_FUNKTIONEN_ANZAHL) {
@@ -85,13 +98,8 @@ bool SelbsttestModell::funktion_auswerten(TARVOKTest& t, const std::string& akti
     return false;
 }
 
-bool SelbsttestModell::richtung_auswerten(TARVOKTest& t, const std::string& aktion) {
-    static const Muster richtung("^R([01])$");
-    const auto g = richtung.suchen(aktion);
-    if (!g) {
-        return false;
-    }
-    const int neue_richtung = (*g)[0] == "1" ? 1 : 0;
+bool SelbsttestModell::richtung_auswerten(TARVOKTest& t, const Tastenaktion& a) {
+    const int neue_richtung = a.wert == 1 ? 1 : 0;
     bool geaendert = false;
     if (!t.richtung_gewechselt && neue_richtung != t.start_richtung) {
         t.richtung_gewechselt = true;
@@ -104,19 +112,13 @@ bool SelbsttestModell::richtung_auswerten(TARVOKTest& t, const std::string& akti
     return geaendert;
 }
 
-bool SelbsttestModell::geschwindigkeit_auswerten(TARVOKTest& t, const std::string& aktion) {
-    static const Muster geschwindigkeit("^V(\\d+)$");
-    const auto g = geschwindigkeit.suchen(aktion);
-    if (!g) {
-        return false;
-    }
-    const std::uint64_t wert = ziffern_wert((*g)[0]);
+bool SelbsttestModell::geschwindigkeit_auswerten(TARVOKTest& t, const Tastenaktion& a) {
     bool geaendert = false;
-    if (wert == GESCHWINDIGKEIT_ZIEL && !t.geschwindigkeit_126) {
+    if (a.wert == GESCHWINDIGKEIT_ZIEL && !t.geschwindigkeit_126) {
         t.geschwindigkeit_126 = true;
         geaendert = true;
     }
-    if (t.geschwindigkeit_126 && wert == 0 && !t.geschwindigkeit_zurueck_0) {
+    if (t.geschwindigkeit_126 && a.wert == 0 && !t.geschwindigkeit_zurueck_0) {
         t.geschwindigkeit_zurueck_0 = true;
         geaendert = true;
     }

@@ -4,7 +4,7 @@
 
 namespace tarvok {
 
-void Absender::merken(const std::string& adresse) {
+void Absender::merken(Ipv4Adresse adresse) {
     // A flood comes from one address: the common case changes nothing.
     if (!adressen.empty() && adressen.front() == adresse) {
         return;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/bausatz_verlauf.hpp"
+#include "platform/ipv4_adresse.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,10 +16,10 @@ namespace tarvok {
 struct Absender {
     static constexpr std::size_t HOECHSTENS = 8;
 
-    std::vector<std::string> adressen{};
+    std::vector<Ipv4Adresse> adressen{};
     bool weitere = false;
 
-    void merken(const std::string& adresse);
+    void merken(Ipv4Adresse adresse);
 
     bool operator==(const Absender&) const = default;
 };
@@ -61,8 +64,10 @@ struct Beobachtungen {
     // Where the DNS-SD responder listens (one address per interface), and
     // the instance name it publishes: another than the configured one
     // after a name conflict.
-    std::vector<std::string> schnittstellen{};
+    std::vector<Ipv4Adresse> schnittstellen{};
     std::string dienstname{};
+    // What the bound kit sent since its test began; empty without a kit.
+    BausatzVerlauf bausatz{};
 
     bool operator==(const Beobachtungen&) const = default;
 };

@@ -24,6 +24,7 @@ void SelbsttestModell::test_starten(const std::string& mac, const std::string& i
         return;
     }
     aktiver_test = TARVOKTest{.mac = mac, .ip = ip};
+    verlauf = BausatzVerlauf{};
     testabschnitt_beginnt();
     ereignis({.art = ereignisart::TEST_GESTARTET, .test = *aktiver_test});
 }
@@ -31,6 +32,7 @@ void SelbsttestModell::test_starten(const std::string& mac, const std::string& i
 void SelbsttestModell::test_zuruecksetzen() {
     const std::lock_guard lock(test_sperre);
     aktiver_test.reset();
+    verlauf = BausatzVerlauf{};
     testabschnitt_beginnt();
     ereignis({.art = ereignisart::TEST_ZURUECKGESETZT});
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/bausatz_verlauf.hpp"
 #include "model/ereignis_queue.hpp"
 #include "model/tarvok_test.hpp"
+#include "model/throttle_aktion.hpp"
 #include "model/uhr.hpp"
 
 #include <mutex>
@@ -48,18 +50,23 @@ protected:
     // new test's counts. May take a lock of its own that is never held
     // around test_sperre.
     virtual void testabschnitt_beginnt() {}
+    // The bound kit sent a line that changed what is known of it. Called
+    // under test_sperre, after every such line; the same rules as for
+    // testabschnitt_beginnt, and it must not throw.
+    virtual void verlauf_geaendert(const BausatzVerlauf&) noexcept {}
 
 private:
     // Each returns whether it changed the record; called under test_sperre.
-    bool stop_auswerten(TARVOKTest& t, const std::string& aktion);
-    bool funktion_auswerten(TARVOKTest& t, const std::string& aktion);
-    bool richtung_auswerten(TARVOKTest& t, const std::string& aktion);
-    bool geschwindigkeit_auswerten(TARVOKTest& t, const std::string& aktion);
+    bool stop_auswerten(TARVOKTest& t);
+    bool funktion_auswerten(TARVOKTest& t, const Tastenaktion& a, double jetzt);
+    bool richtung_auswerten(TARVOKTest& t, const Tastenaktion& a);
+    bool geschwindigkeit_auswerten(TARVOKTest& t, const Tastenaktion& a);
 
     EreignisQueue& ereignis_queue;
     Uhr uhr;
-    std::mutex test_sperre; // guards aktiver_test and every field of it
+    std::mutex test_sperre; // guards aktiver_test, every field of it, and verlauf
     std::optional<TARVOKTest> aktiver_test;
+    BausatzVerlauf verlauf; // of the bound kit; a fresh one with each test
 };
 
 } // namespace tarvok

@@ -3,15 +3,15 @@
 #  define _WIN32_WINNT 0x0601
 #endif
 
-#include "platform/windows_netzstand.hpp"
+#include "platform/windows_netzstand_win32.hpp"
 
 #include "platform/adapterliste_win32.hpp"
-#include "platform/windows_text.hpp"
+#include "platform/com_win32.hpp"
+#include "platform/gruppenrichtlinie_win32.hpp"
+#include "platform/programmpfad_win32.hpp"
 
 #include <netfw.h>
 #include <netlistmgr.h>
-#include <objbase.h>
-#include <oleauto.h>
 
 #include <exception>
 #include <optional>
@@ -23,91 +23,15 @@ namespace tarvok::os {
 
 namespace {
 
-// Holds one reference to a COM interface and releases it.
-template <class T>
-class Com {
-public:
-    Com() = default;
-    ~Com() { loslassen(); }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-
-    T* operator->() const { return zeiger_; }
-    T& operator*() const { return *zeiger_; }
-    explicit operator bool() const { return zeiger_ != nullptr; }
-    // For the call that fills it in; what it held is let go first.
-    T** ziel() {
-        loslassen();
-        return &zeiger_;
-    }
-    void** ziel_void() { return reinterpret_cast<void**>(ziel()); }
-
-private:
-    void loslassen() {
-        if (zeiger_ != nullptr) {
-            zeiger_->Release();
-            zeiger_ = nullptr;
-        }
-    }
-    T* zeiger_ = nullptr;
-};
-
-class Bstr {
-public:
-    Bstr() = default;
-    ~Bstr() { ::SysFreeString(text_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-
-    BSTR* ziel() {
-        ::SysFreeString(text_);
-        text_ = nullptr;
-        return &text_;
-    }
-    std::wstring breit() const {
-        return text_ == nullptr ? std::wstring() : std::wstring(text_, ::SysStringLen(text_));
-    }
-    std::string utf8() const { return utf8_aus_breit(breit()); }
-
-private:
-    BSTR text_ = nullptr;
-};
-
-// Initialises COM on this thread for the reading; a thread that has it in
-// the other apartment model (RPC_E_CHANGED_MODE) keeps its own, which
-// works as well, and is not uninitialised here.
-class ComAufDiesemThread {
-public:
-    ComAufDiesemThread() : ergebnis_(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComAufDiesemThread() {
-        if (SUCCEEDED(ergebnis_)) {
-            ::CoUninitialize();
-        }
-    }
-    ComAufDiesemThread(const ComAufDiesemThread&) = delete;
-    ComAufDiesemThread& operator=(const ComAufDiesemThread&) = delete;
-
-    bool nutzbar() const { return SUCCEEDED(ergebnis_) || ergebnis_ == RPC_E_CHANGED_MODE; }
-
-private:
-    HRESULT ergebnis_;
-};
-
 struct Adapter {
     GUID kennung{};
     long art = 0;
+    int praefix = 32;
 };
 
-// The adapter that has the address; nothing also when the adapters cannot
-// be listed.
-std::optional<Adapter> adapter_mit(Ipv4Adresse adresse) {
-    std::optional<Adapterliste> liste;
-    try {
-        liste.emplace();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    for (auto* a = liste->adapter_anfang(); a != nullptr; a = a->Next) {
+// The adapter that has the address.
+std::optional<Adapter> adapter_mit(const Adapterliste& liste, Ipv4Adresse adresse) {
+    for (auto* a = liste.adapter_anfang(); a != nullptr; a = a->Next) {
         for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
             const sockaddr* roh = u->Address.lpSockaddr;
             if (roh == nullptr || roh->sa_family != AF_INET ||
@@ -119,6 +43,7 @@ std::optional<Adapter> adapter_mit(Ipv4Adresse adresse) {
                 return std::nullopt;
             }
             gefunden.art = static_cast<long>(a->IfType);
+            gefunden.praefix = u->OnLinkPrefixLength;
             return gefunden;
         }
     }
@@ -126,14 +51,9 @@ std::optional<Adapter> adapter_mit(Ipv4Adresse adresse) {
 }
 
 // The category and name of the network the adapter is connected to.
-void netz_lesen(const GUID& adapter, WindowsNetzstand& stand) {
-    Com<INetworkListManager> netzliste;
-    if (FAILED(::CoCreateInstance(CLSID_NetworkListManager, nullptr, CLSCTX_ALL, IID_INetworkListManager,
-                                  netzliste.ziel_void()))) {
-        return;
-    }
+void netz_lesen(INetworkListManager& netzliste, const GUID& adapter, Netzanschluss& anschluss) {
     Com<IEnumNetworkConnections> verbindungen;
-    if (FAILED(netzliste->GetNetworkConnections(verbindungen.ziel())) || !verbindungen) {
+    if (FAILED(netzliste.GetNetworkConnections(verbindungen.ziel())) || !verbindungen) {
         return;
     }
     for (;;) {
@@ -152,26 +72,62 @@ void netz_lesen(const GUID& adapter, WindowsNetzstand& stand) {
         }
         NLM_NETWORK_CATEGORY kategorie{};
         if (SUCCEEDED(netz->GetCategory(&kategorie))) {
-            stand.kategorie = static_cast<long>(kategorie);
+            anschluss.kategorie = static_cast<long>(kategorie);
         }
         Bstr name;
         if (SUCCEEDED(netz->GetName(name.ziel()))) {
-            stand.netzname = name.utf8();
+            anschluss.netzname = name.utf8();
         }
         return;
     }
 }
 
-std::optional<bool> ja_nein(HRESULT ergebnis, VARIANT_BOOL wert) {
-    return SUCCEEDED(ergebnis) ? std::optional<bool>(wert != VARIANT_FALSE) : std::nullopt;
+std::vector<Netzanschluss> netze_lesen(const std::vector<Ipv4Adresse>& adressen) {
+    std::vector<Netzanschluss> netze;
+    for (const Ipv4Adresse adresse : adressen) {
+        netze.push_back({.adresse = adresse});
+    }
+    std::optional<Adapterliste> liste;
+    try {
+        liste.emplace();
+    } catch (const std::exception&) {
+        return netze;
+    }
+    Com<INetworkListManager> netzliste;
+    const bool mit_netzliste = SUCCEEDED(::CoCreateInstance(CLSID_NetworkListManager, nullptr, CLSCTX_ALL,
+                                                            IID_INetworkListManager, netzliste.ziel_void()));
+    for (Netzanschluss& anschluss : netze) {
+        const std::optional<Adapter> adapter = adapter_mit(*liste, anschluss.adresse);
+        if (!adapter) {
+            continue;
+        }
+        anschluss.adapterart = adapter->art;
+        anschluss.praefix = adapter->praefix;
+        if (mit_netzliste) {
+            netz_lesen(*netzliste, adapter->kennung, anschluss);
+        }
+    }
+    return netze;
+}
+
+// Every out-value is taken only once its call has returned: the order in
+// which a call's arguments are evaluated is not fixed, so a call and the
+// copy of what it fills in must never be arguments of one call.
+std::optional<bool> ja_nein(HRESULT ergebnis, const VARIANT_BOOL& wert) {
+    if (FAILED(ergebnis)) {
+        return std::nullopt;
+    }
+    return wert != VARIANT_FALSE;
 }
 
 FirewallProfil profil_lesen(INetFwPolicy2& richtlinie, NET_FW_PROFILE_TYPE2 profil) {
     FirewallProfil ergebnis;
-    VARIANT_BOOL wert = VARIANT_FALSE;
-    ergebnis.an = ja_nein(richtlinie.get_FirewallEnabled(profil, &wert), wert);
-    wert = VARIANT_FALSE;
-    ergebnis.alles_eingehende_blockiert = ja_nein(richtlinie.get_BlockAllInboundTraffic(profil, &wert), wert);
+    VARIANT_BOOL an = VARIANT_FALSE;
+    const HRESULT an_gelesen = richtlinie.get_FirewallEnabled(profil, &an);
+    ergebnis.an = ja_nein(an_gelesen, an);
+    VARIANT_BOOL blockiert = VARIANT_FALSE;
+    const HRESULT blockiert_gelesen = richtlinie.get_BlockAllInboundTraffic(profil, &blockiert);
+    ergebnis.alles_eingehende_blockiert = ja_nein(blockiert_gelesen, blockiert);
     NET_FW_ACTION aktion{};
     if (SUCCEEDED(richtlinie.get_DefaultInboundAction(profil, &aktion))) {
         ergebnis.eingehend_standard = static_cast<long>(aktion);
@@ -179,61 +135,75 @@ FirewallProfil profil_lesen(INetFwPolicy2& richtlinie, NET_FW_PROFILE_TYPE2 prof
     return ergebnis;
 }
 
-// This program's exe, as Windows names it.
-std::wstring eigener_pfad() {
-    std::wstring pfad(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD laenge = ::GetModuleFileNameW(nullptr, pfad.data(), static_cast<DWORD>(pfad.size()));
-        if (laenge == 0) {
-            return {};
-        }
-        if (laenge < pfad.size()) {
-            pfad.resize(laenge);
-            return pfad;
-        }
-        pfad.resize(pfad.size() * 2);
+// Interfaces: empty (VT_EMPTY, or an empty array) for every adapter.
+bool nennt_schnittstellen(const VARIANT& schnittstellen) {
+    if ((schnittstellen.vt & VT_ARRAY) == 0 || schnittstellen.parray == nullptr) {
+        return schnittstellen.vt != VT_EMPTY && schnittstellen.vt != VT_NULL;
     }
+    LONG unten = 0;
+    LONG oben = -1;
+    if (FAILED(::SafeArrayGetLBound(schnittstellen.parray, 1, &unten)) ||
+        FAILED(::SafeArrayGetUBound(schnittstellen.parray, 1, &oben))) {
+        return true; // unreadable: it may name some
+    }
+    return oben >= unten;
 }
 
-std::wstring umgebung_eingesetzt(const std::wstring& text) {
-    const DWORD noetig = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
-    if (noetig == 0) {
-        return text;
+// What INetFwRule2 and INetFwRule3 add; false if they are there and a
+// property could not be read. A system without them (before Windows 7 and
+// 8) has no such rules.
+bool spaetere_eigenschaften_lesen(INetFwRule& r, FirewallRegel& regel) {
+    Com<INetFwRule2> r2;
+    if (SUCCEEDED(r.QueryInterface(__uuidof(INetFwRule2), r2.ziel_void())) && r2) {
+        long kanten = 0;
+        if (FAILED(r2->get_EdgeTraversalOptions(&kanten))) {
+            return false;
+        }
+        regel.randueberquerung = regel.randueberquerung || kanten != NET_FW_EDGE_TRAVERSAL_TYPE_DENY;
     }
-    std::wstring ergebnis(noetig, L'\0');
-    const DWORD laenge = ::ExpandEnvironmentStringsW(text.c_str(), ergebnis.data(), noetig);
-    if (laenge == 0 || laenge > noetig) {
-        return text;
+    Com<INetFwRule3> r3;
+    if (FAILED(r.QueryInterface(__uuidof(INetFwRule3), r3.ziel_void())) || !r3) {
+        return true;
     }
-    ergebnis.resize(laenge - 1); // without the terminating zero
-    return ergebnis;
-}
-
-RegelProgramm programm_der_regel(const std::wstring& anwendung, const std::wstring& eigenes) {
-    if (anwendung.empty()) {
-        return RegelProgramm::alle;
+    Bstr paket, besitzer;
+    long sicherheit = 0;
+    if (FAILED(r3->get_LocalAppPackageId(paket.ziel())) || FAILED(r3->get_LocalUserOwner(besitzer.ziel())) ||
+        FAILED(r3->get_SecureFlags(&sicherheit))) {
+        return false;
     }
-    const std::wstring pfad = umgebung_eingesetzt(anwendung);
-    const bool gleich = !eigenes.empty() &&
-                        ::CompareStringOrdinal(pfad.c_str(), static_cast<int>(pfad.size()), eigenes.c_str(),
-                                               static_cast<int>(eigenes.size()), TRUE) == CSTR_EQUAL;
-    return gleich ? RegelProgramm::dieses : RegelProgramm::anderes;
+    // A Store app's rule names its package, not a path: it is that app's,
+    // whatever its ApplicationName says.
+    if (!paket.breit().empty() || !besitzer.breit().empty()) {
+        regel.programm = RegelProgramm::anderes;
+    }
+    regel.sicherheit = sicherheit;
+    return true;
 }
 
 // One rule; nothing if any of its properties could not be read.
-std::optional<FirewallRegel> regel_lesen(INetFwRule& r, const std::wstring& eigenes) {
+std::optional<FirewallRegel> regel_lesen(INetFwRule& r, Programmvergleich& vergleich) {
     FirewallRegel regel;
-    Bstr name, anwendung, dienst, ports, adressen, arten;
+    Bstr name, anwendung, dienst, ports, entfernte_ports, lokale_adressen, adressen, arten;
     VARIANT_BOOL aktiv = VARIANT_FALSE;
+    VARIANT_BOOL kanten = VARIANT_FALSE;
     NET_FW_RULE_DIRECTION richtung{};
     NET_FW_ACTION aktion{};
     long profile = 0;
     long protokoll = 0;
-    if (FAILED(r.get_Name(name.ziel())) || FAILED(r.get_Enabled(&aktiv)) || FAILED(r.get_Direction(&richtung)) ||
-        FAILED(r.get_Action(&aktion)) || FAILED(r.get_Profiles(&profile)) || FAILED(r.get_Protocol(&protokoll)) ||
-        FAILED(r.get_ApplicationName(anwendung.ziel())) || FAILED(r.get_ServiceName(dienst.ziel())) ||
-        FAILED(r.get_LocalPorts(ports.ziel())) || FAILED(r.get_RemoteAddresses(adressen.ziel())) ||
-        FAILED(r.get_InterfaceTypes(arten.ziel()))) {
+    VARIANT schnittstellen;
+    ::VariantInit(&schnittstellen);
+    const bool gelesen =
+        SUCCEEDED(r.get_Name(name.ziel())) && SUCCEEDED(r.get_Enabled(&aktiv)) &&
+        SUCCEEDED(r.get_Direction(&richtung)) && SUCCEEDED(r.get_Action(&aktion)) &&
+        SUCCEEDED(r.get_Profiles(&profile)) && SUCCEEDED(r.get_Protocol(&protokoll)) &&
+        SUCCEEDED(r.get_ApplicationName(anwendung.ziel())) && SUCCEEDED(r.get_ServiceName(dienst.ziel())) &&
+        SUCCEEDED(r.get_LocalPorts(ports.ziel())) && SUCCEEDED(r.get_RemotePorts(entfernte_ports.ziel())) &&
+        SUCCEEDED(r.get_LocalAddresses(lokale_adressen.ziel())) && SUCCEEDED(r.get_RemoteAddresses(adressen.ziel())) &&
+        SUCCEEDED(r.get_InterfaceTypes(arten.ziel())) && SUCCEEDED(r.get_Interfaces(&schnittstellen)) &&
+        SUCCEEDED(r.get_EdgeTraversal(&kanten));
+    regel.bestimmte_schnittstellen = gelesen && nennt_schnittstellen(schnittstellen);
+    ::VariantClear(&schnittstellen);
+    if (!gelesen) {
         return std::nullopt;
     }
     regel.name = name.utf8();
@@ -243,14 +213,20 @@ std::optional<FirewallRegel> regel_lesen(INetFwRule& r, const std::wstring& eige
     regel.profile = profile;
     regel.protokoll = protokoll;
     regel.lokale_ports = ports.utf8();
+    regel.entfernte_ports = entfernte_ports.utf8();
+    regel.lokale_adressen = lokale_adressen.utf8();
     regel.entfernte_adressen = adressen.utf8();
     regel.schnittstellenarten = arten.utf8();
+    regel.randueberquerung = kanten != VARIANT_FALSE;
     regel.dienst = dienst.utf8();
-    regel.programm = programm_der_regel(anwendung.breit(), eigenes);
+    regel.programm = vergleich.pruefen(anwendung.breit());
+    if (!spaetere_eigenschaften_lesen(r, regel)) {
+        return std::nullopt;
+    }
     return regel;
 }
 
-std::optional<std::vector<FirewallRegel>> regeln_lesen(INetFwPolicy2& richtlinie) {
+std::optional<std::vector<FirewallRegel>> regeln_lesen(INetFwPolicy2& richtlinie, Programmvergleich& vergleich) {
     Com<INetFwRules> regeln;
     if (FAILED(richtlinie.get_Rules(regeln.ziel())) || !regeln) {
         return std::nullopt;
@@ -263,7 +239,6 @@ std::optional<std::vector<FirewallRegel>> regeln_lesen(INetFwPolicy2& richtlinie
     if (FAILED(aufzaehlung->QueryInterface(IID_IEnumVARIANT, eintraege.ziel_void())) || !eintraege) {
         return std::nullopt;
     }
-    const std::wstring eigenes = eigener_pfad();
     std::vector<FirewallRegel> ergebnis;
     for (;;) {
         VARIANT eintrag;
@@ -285,7 +260,7 @@ std::optional<std::vector<FirewallRegel>> regeln_lesen(INetFwPolicy2& richtlinie
         if (!ist_regel) {
             return std::nullopt;
         }
-        std::optional<FirewallRegel> gelesen = regel_lesen(*regel, eigenes);
+        std::optional<FirewallRegel> gelesen = regel_lesen(*regel, vergleich);
         if (!gelesen) {
             return std::nullopt;
         }
@@ -293,7 +268,7 @@ std::optional<std::vector<FirewallRegel>> regeln_lesen(INetFwPolicy2& richtlinie
     }
 }
 
-void firewall_lesen(WindowsNetzstand& stand) {
+void firewall_lesen(WindowsNetzstand& stand, Programmvergleich& vergleich) {
     Com<INetFwPolicy2> richtlinie;
     if (FAILED(::CoCreateInstance(__uuidof(NetFwPolicy2), nullptr, CLSCTX_INPROC_SERVER, __uuidof(INetFwPolicy2),
                                   richtlinie.ziel_void()))) {
@@ -303,26 +278,21 @@ void firewall_lesen(WindowsNetzstand& stand) {
     stand.domaene = profil_lesen(r, NET_FW_PROFILE2_DOMAIN);
     stand.privat = profil_lesen(r, NET_FW_PROFILE2_PRIVATE);
     stand.oeffentlich = profil_lesen(r, NET_FW_PROFILE2_PUBLIC);
-    NET_FW_MODIFY_STATE zustand{};
-    if (SUCCEEDED(r.get_LocalPolicyModifyState(&zustand))) {
-        stand.lokale_richtlinie = static_cast<long>(zustand);
-    }
-    stand.regeln = regeln_lesen(r);
+    stand.regeln = regeln_lesen(r, vergleich);
 }
 
 } // namespace
 
-WindowsNetzstand netzstand_lesen(Ipv4Adresse pc_ip) {
+WindowsNetzstand netzstand_lesen(const std::vector<Ipv4Adresse>& adressen) {
     WindowsNetzstand stand;
     const ComAufDiesemThread com;
     if (!com.nutzbar()) {
         return stand;
     }
-    if (const std::optional<Adapter> adapter = adapter_mit(pc_ip)) {
-        stand.adapterart = adapter->art;
-        netz_lesen(adapter->kennung, stand);
-    }
-    firewall_lesen(stand);
+    stand.netze = netze_lesen(adressen);
+    Programmvergleich vergleich;
+    firewall_lesen(stand, vergleich);
+    stand.richtlinie = gruppenrichtlinie_lesen(vergleich);
     return stand;
 }
 

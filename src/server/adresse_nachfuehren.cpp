@@ -88,6 +88,7 @@ Ipv4Adresse TARVOKSelbsttestServer::adresse_nachfuehren(const Adresslage& lage) 
         // and the window both stay at the old address.
         if (bereit_gemeldet) {
             ereignis({.art = ereignisart::SERVER_ADRESSE_GEAENDERT, .ip = gewaehlt.anzeige,
+                      .adresse = gewaehlt.adresse,
                       .tcp_port = WITHROTTLE_PORT, .udp_port = UDP_PORT});
         }
         pc_ip = std::move(gewaehlt);

@@ -27,7 +27,7 @@ void Beobachter::datagramm(Ipv4Adresse absender, Anmeldung::Art art) noexcept {
         switch (art) {
         case Anmeldung::Art::gueltig:
             ++z.anmeldungen;
-            z.anmeldung_von.merken(absender.text());
+            z.anmeldung_von.merken(absender);
             return;
         case Anmeldung::Art::ohne_mac:
             ++z.ohne_mac;
@@ -36,14 +36,14 @@ void Beobachter::datagramm(Ipv4Adresse absender, Anmeldung::Art art) noexcept {
             ++z.ohne_produktwort;
             break;
         }
-        z.unbrauchbar_von.merken(absender.text());
+        z.unbrauchbar_von.merken(absender);
     });
 }
 
 void Beobachter::verbindung(Ipv4Adresse absender) noexcept {
     zaehlen([&](Zaehlung& z) {
         ++z.verbindungen;
-        z.verbindung_von.merken(absender.text());
+        z.verbindung_von.merken(absender);
     });
 }
 
@@ -58,14 +58,14 @@ void Beobachter::uebernahme() noexcept {
 void Beobachter::fremde_aktionen(Ipv4Adresse absender, std::uint64_t anzahl) noexcept {
     zaehlen([&](Zaehlung& z) {
         z.fremde_aktionen += anzahl;
-        z.fremde_von.merken(absender.text());
+        z.fremde_von.merken(absender);
     });
 }
 
 void Beobachter::dnssd_anfrage(Ipv4Adresse absender) noexcept {
     zaehlen([&](Zaehlung& z) {
         ++z.dnssd_anfragen;
-        z.anfrage_von.merken(absender.text());
+        z.anfrage_von.merken(absender);
     });
 }
 
@@ -75,12 +75,8 @@ void Beobachter::dnssd_antwort() noexcept {
 
 void Beobachter::schnittstellen_gewaehlt(const std::vector<Ipv4Adresse>& adressen) noexcept {
     try {
-        std::vector<std::string> texte;
-        for (const Ipv4Adresse a : adressen) {
-            texte.push_back(a.text());
-        }
         const std::lock_guard lock(sperre_);
-        stand_.schnittstellen = std::move(texte);
+        stand_.schnittstellen = adressen;
         geaendert_ = true;
     } catch (const std::exception&) {
         // Out of memory: the line keeps the old list, the responder goes on.
@@ -97,10 +93,21 @@ void Beobachter::dienstname_gewaehlt(const std::string& label) noexcept {
     }
 }
 
+void Beobachter::bausatz(const BausatzVerlauf& verlauf) noexcept {
+    try {
+        const std::lock_guard lock(sperre_);
+        stand_.bausatz = verlauf;
+        geaendert_ = true;
+    } catch (const std::exception&) {
+        // No memory for the copy: the line keeps the kit's last one.
+    }
+}
+
 void Beobachter::neuer_testabschnitt() noexcept {
     try {
         const std::lock_guard lock(sperre_);
         stand_.seit_testbeginn = {};
+        stand_.bausatz = {};
         geaendert_ = true;
     } catch (const std::exception&) {
         // Only the lock can fail here, and then the counts go on as they were.

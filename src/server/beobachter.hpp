@@ -48,8 +48,11 @@ public:
     void schnittstellen_gewaehlt(const std::vector<Ipv4Adresse>& adressen) noexcept override;
     void dienstname_gewaehlt(const std::string& label) noexcept override;
 
+    // What the bound kit sent, after each of its lines that changed it.
+    void bausatz(const BausatzVerlauf& verlauf) noexcept;
+
     // A new test was bound, or the active one discarded: the counts since
-    // the test began start from nothing.
+    // the test began, and what the kit sent, start from nothing.
     void neuer_testabschnitt() noexcept;
 
     // Posts the counts if they changed since the last event and that was

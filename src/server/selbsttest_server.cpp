@@ -14,6 +14,8 @@ TARVOKSelbsttestServer::~TARVOKSelbsttestServer() {
 
 void TARVOKSelbsttestServer::testabschnitt_beginnt() { beobachter.neuer_testabschnitt(); }
 
+void TARVOKSelbsttestServer::verlauf_geaendert(const BausatzVerlauf& verlauf) noexcept { beobachter.bausatz(verlauf); }
+
 bool TARVOKSelbsttestServer::socket_einsetzen(std::shared_ptr<Socket>& platz, std::shared_ptr<Socket> s) {
     const std::lock_guard lock(socket_sperre);
     if (stop_event.gesetzt()) {

@@ -110,6 +110,7 @@ public:
 protected:
     // The counts since the test began start again: selbsttest_server.cpp.
     void testabschnitt_beginnt() override;
+    void verlauf_geaendert(const BausatzVerlauf& verlauf) noexcept override;
 
 private:
     // How long each wait of the listeners and connections lasts before it

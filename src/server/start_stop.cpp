@@ -35,7 +35,7 @@ void TARVOKSelbsttestServer::starten() {
             threads.starten([this] { adresse_nachfuehren_schleife(); });
         }
         const std::lock_guard lock(adress_sperre);
-        ereignis({.art = ereignisart::SERVER_BEREIT, .ip = pc_ip->anzeige, .tcp_port = WITHROTTLE_PORT,
+        ereignis({.art = ereignisart::SERVER_BEREIT, .ip = pc_ip->anzeige, .adresse = pc_ip->adresse, .tcp_port = WITHROTTLE_PORT,
                   .udp_port = UDP_PORT});
         bereit_gemeldet = true;
     } catch (const std::exception& fehler) {

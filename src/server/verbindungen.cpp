@@ -128,6 +128,9 @@ void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& c
             if (fremde_aktionen > 0) {
                 beobachter.fremde_aktionen(adresse.ip, fremde_aktionen);
             }
+            // What the bound kit sent reaches the window with its next
+            // report, not a second later with the loops' turn.
+            beobachter.melden_wenn_faellig();
         }
     } catch (const std::exception&) {
         // Reset, broken pipe, a timeout in the greeting, a reply the stop

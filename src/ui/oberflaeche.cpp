@@ -157,8 +157,8 @@ QGroupBox* TARVOKSelbsttestGUI::verbindung_erstellen() {
     serverstatus_label = label(verbindung, text("Testserver wird gestartet ..."), "serverstatus_label");
     serverdetails_label = label(verbindung, QString(), "serverdetails_label");
     // What the station sees of the network, in small text. Hidden until the
-    // server is ready (beobachtungen_zeigen), so that the window starts as
-    // it always has.
+    // server is ready (diagnose_zeigen), so that the window starts as it
+    // always has.
     beobachtungen_label = new UmbruchLabel(QString(), HINWEIS_UMBRUCH, verbindung);
     beobachtungen_label->setObjectName(QStringLiteral("beobachtungen_label"));
     beobachtungen_label->setFont(schrift(KLEINE_SCHRIFT));
@@ -226,7 +226,18 @@ QGroupBox* TARVOKSelbsttestGUI::naechster_schritt_erstellen() {
         naechster);
     hinweis_label->setObjectName(QStringLiteral("hinweis_label"));
     hinweis_label->setFont(schrift(10, true));
+    // What the bound kit sent, in small text below the step it is for,
+    // where the builder looks while pressing the keys. Hidden while no kit
+    // is bound (diagnose_zeigen), so that the window starts as it always
+    // has.
+    bausatz_label = new UmbruchLabel(QString(), HINWEIS_UMBRUCH, naechster);
+    bausatz_label->setObjectName(QStringLiteral("bausatz_label"));
+    bausatz_label->setFont(schrift(KLEINE_SCHRIFT));
+    // Its gap above is its own, so that hidden it takes no room at all.
+    bausatz_label->setContentsMargins(0, 4, 0, 0);
+    bausatz_label->hide();
     platzieren(ng, hinweis_label, 0, 0, {});
+    platzieren(ng, bausatz_label, 1, 0, {});
     ng->setColumnStretch(0, 1);
     return naechster;
 }

@@ -52,6 +52,15 @@ static_assert(funktionen_wie_erforderlich(std::make_index_sequence<ERFORDERLICHE
 
 } // namespace
 
+const Pruefschritt* wartender_schritt(const TARVOKTest& test) {
+    for (const Pruefschritt& schritt : PRUEFSCHRITTE) {
+        if (!schritt.erledigt(test)) {
+            return &schritt;
+        }
+    }
+    return nullptr;
+}
+
 // The order of the rules is the order the operator is led through; an item
 // done out of turn is simply passed over when its turn comes.
 std::optional<std::string> naechsten_schritt_ermitteln(const TARVOKTest& test) {

@@ -24,6 +24,10 @@ extern const std::array<Pruefschritt, 12> PRUEFSCHRITTE;
 inline constexpr std::string_view MARKE_ERLEDIGT = "\u2713"; // ✓
 inline constexpr std::string_view MARKE_OFFEN = "\u25CB";    // ○
 
+// The first open item, the one the guidance asks for: nothing when all
+// are done.
+const Pruefschritt* wartender_schritt(const TARVOKTest& test);
+
 // The sentence naming the first open item, or nothing when all are done.
 std::optional<std::string> naechsten_schritt_ermitteln(const TARVOKTest& test);
 

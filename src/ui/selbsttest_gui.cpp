@@ -3,7 +3,6 @@
 #include "model/konfiguration.hpp"
 #include "platform/datei.hpp"
 #include "platform/pfad_text.hpp"
-#include "diagnose/beobachtungszeile.hpp"
 #include "ui/protokoll.hpp"
 #include "ui/pruefschritte.hpp"
 #include "ui/qtext.hpp"
@@ -21,9 +20,6 @@ namespace tarvok {
 namespace {
 
 constexpr std::chrono::milliseconds PUMPENTAKT{100};
-// The line of what the station sees changes at most this often, so that it
-// reads calmly under a flood of traffic.
-constexpr double BEOBACHTUNGEN_ABSTAND = 1.0; // seconds
 
 QString pfadtext(const std::filesystem::path& pfad) { return text(pfad_als_utf8(pfad)); }
 
@@ -34,8 +30,9 @@ std::unique_ptr<TARVOKSelbsttestServer> echten_server_bauen(EreignisQueue& queue
 }
 
 TARVOKSelbsttestGUI::TARVOKSelbsttestGUI(QWidget* root_, std::filesystem::path protokoll_ordner,
-                                         const ServerFabrik& server_fabrik, Uhr uhr, FirewallLeser firewall_leser)
-    : root(root_), protokoll_ordner_(std::move(protokoll_ordner)), uhr_(std::move(uhr)),
+                                         const ServerFabrik& server_fabrik, Uhr uhr,
+                                         FirewallLeserFabrik firewall_leser)
+    : root(root_), protokoll_ordner_(std::move(protokoll_ordner)), uhr_(std::move(uhr)), diagnose_(uhr_),
       firewall_wache_(ereignis_queue, std::move(firewall_leser)) {
     root->setWindowTitle(text(PROGRAMMNAME) + ' ' + text(PROGRAMMVERSION));
     // The minimum size follows what the content needs and what the screen
@@ -51,12 +48,12 @@ TARVOKSelbsttestGUI::TARVOKSelbsttestGUI(QWidget* root_, std::filesystem::path p
 
     pumpe_.setSingleShot(true);
     connect(&pumpe_, &QTimer::timeout, this, &TARVOKSelbsttestGUI::ereignisse_verarbeiten);
-    beobachtungen_uhr_.setSingleShot(true);
-    // During a run (a box open) the line waits for the run's end, as
+    diagnose_uhr_.setSingleShot(true);
+    // During a run (a box open) the lines wait for the run's end, as
     // everything else does.
-    connect(&beobachtungen_uhr_, &QTimer::timeout, this, [this] {
+    connect(&diagnose_uhr_, &QTimer::timeout, this, [this] {
         if (!beendet_ && !pumpe_laeuft_) {
-            beobachtungen_zeigen();
+            diagnose_zeigen();
         }
     });
     letzter_lauf_ = std::chrono::steady_clock::now();
@@ -121,14 +118,16 @@ void TARVOKSelbsttestGUI::ereignisse_verarbeiten() {
     pumpe_laeuft_ = false;
     letzter_lauf_ = std::chrono::steady_clock::now();
     if (!beendet_) {
-        beobachtungen_zeigen();
+        diagnose_zeigen();
     }
 }
 
 // Each kind of ereignisart has its branch here. A test kind that comes
 // without its test, and a kind this window does not know, change nothing:
-// what the window shows stays as it was.
+// what the window shows stays as it was. The diagnosis reads every event
+// first; its lines are shown at the end of the pump's run.
 void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
+    diagnose_.aufnehmen(ereignis);
     const std::string& art = ereignis.art;
     if (art == ereignisart::SERVER_BEREIT) {
         server_bereit_anzeigen(ereignis);
@@ -161,14 +160,6 @@ void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
             aktiver_test = ereignis.test;
             ip_label->setText(text(ereignis.test->ip));
         }
-    } else if (art == ereignisart::BEOBACHTUNGEN) {
-        if (ereignis.beobachtungen) {
-            gesehen_ = *ereignis.beobachtungen; // shown by the pump, at most once a second
-        }
-    } else if (art == ereignisart::FIREWALL_BEFUND) {
-        if (ereignis.firewall) {
-            firewall_ = *ereignis.firewall; // shown by the pump, like the counts
-        }
     }
 }
 
@@ -181,9 +172,6 @@ void TARVOKSelbsttestGUI::server_bereit_anzeigen(const Ereignis& ereignis) {
     if (!serverfehler_gezeigt_) {
         serverstatus_label->setText(text("Testserver ist bereit."));
     }
-    if (!ohne_geraet_seit_) {
-        ohne_geraet_seit_ = uhr_();
-    }
     serverdetails_anzeigen(ereignis);
     // The listener runs before server_bereit is posted, so a device may
     // already have been bound; its next step must not give way to the
@@ -195,14 +183,8 @@ void TARVOKSelbsttestGUI::server_bereit_anzeigen(const Ereignis& ereignis) {
 }
 
 // Address and ports. When the server moves to another of the computer's
-// addresses (server_adresse_geaendert), this line is all that changes, and
-// Windows' firewall is read for the network of the new address.
+// addresses (server_adresse_geaendert), this line is all that changes.
 void TARVOKSelbsttestGUI::serverdetails_anzeigen(const Ereignis& ereignis) {
-    // The event names the address as the window shows it; the one reading
-    // of address text gives its number.
-    if (const std::optional<Ipv4Adresse> pc_ip = Ipv4Adresse::lesen(ereignis.ip)) {
-        firewall_wache_.lesen(*pc_ip);
-    }
     serverdetails_label->setText(text("PC-IP: ") + text(ereignis.ip) + text("   |   WiThrottle-Port: ") +
                                  QString::number(ereignis.tcp_port) + text("   |   UDP-Port: ") +
                                  QString::number(ereignis.udp_port));
@@ -214,12 +196,12 @@ void TARVOKSelbsttestGUI::serverfehler_anzeigen(const Ereignis& ereignis) {
     }
     serverstatus_label->setText(text("Der Testserver konnte nicht gestartet werden."));
     serverfehler_gezeigt_ = true;
+    diagnose_.serverfehler_gezeigt();
 }
 
 void TARVOKSelbsttestGUI::test_anzeigen(const TARVOKTest& test) {
     aktiver_test = test;
     ergebnis_gespeichert = false;
-    ungespeichert_.reset();
     mac_label->setText(text(test.mac));
     ip_label->setText(text(test.ip));
     geraetenummer_var.setzen(QString());
@@ -252,22 +234,20 @@ void TARVOKSelbsttestGUI::test_erfolgreich() {
         // device's next action line, tries again. Until then the line of
         // what the station sees says so, already behind the box.
         const auto* protokollfehler = dynamic_cast<const ProtokollFehler*>(&fehler);
-        ungespeichert_ = Ungespeichert{
+        diagnose_.nicht_gespeichert(Ungespeichert{
             .datei = pfad_als_utf8(csv_datei(protokoll_ordner_).filename()),
             .anderswo_offen =
                 protokollfehler != nullptr && os::von_anderem_programm_gesperrt(protokollfehler->code()),
-        };
-        beobachtungen_zeigen();
+        });
+        diagnose_zeigen();
         box_zeigen(QMessageBox::Critical, text("Speicherfehler"),
                    text("Das Prüfergebnis konnte nicht gespeichert werden:\n\n") + text(fehler.what()));
         return;
     }
     ergebnis_gespeichert = true;
-    if (ungespeichert_) {
-        // Back to normal before the success box says the row is saved.
-        ungespeichert_.reset();
-        beobachtungen_zeigen();
-    }
+    // Back to normal before the success box says the row is saved.
+    diagnose_.gespeichert();
+    diagnose_zeigen();
     hinweis_label->setText(
         text("TARVOK-TEST ERFOLGREICH. Alle Prüfschritte wurden erkannt und das Ergebnis wurde gespeichert."));
     neuer_test_button->setEnabled(true);
@@ -287,51 +267,37 @@ void TARVOKSelbsttestGUI::neuen_test_starten() { server->test_zuruecksetzen(); }
 void TARVOKSelbsttestGUI::oberflaeche_zuruecksetzen() {
     aktiver_test.reset();
     ergebnis_gespeichert = false;
-    ungespeichert_.reset();
     mac_label->setText(text("Noch kein TARVOK erkannt"));
     ip_label->setText(text("-"));
     geraetenummer_var.setzen(QString());
     alle_marken_offen();
     neuer_test_button->setEnabled(false);
     hinweis_label->setText(text("Warte auf die UDP-Anmeldung des nächsten TARVOK."));
-    if (ohne_geraet_seit_) {
-        ohne_geraet_seit_ = uhr_();
-    }
 }
 
-void TARVOKSelbsttestGUI::beobachtungen_zeigen() {
-    if (!ohne_geraet_seit_) {
-        return;
-    }
-    const double jetzt = uhr_();
-    if (beobachtungen_gesetzt_um_ && jetzt - *beobachtungen_gesetzt_um_ < BEOBACHTUNGEN_ABSTAND) {
-        beobachtungen_spaeter(*beobachtungen_gesetzt_um_ + BEOBACHTUNGEN_ABSTAND - jetzt);
-        return;
-    }
-    // Without a kit the line names the likely causes once the quiet time
-    // is over: a moment that is due even if no event comes.
-    if (!aktiver_test && jetzt - *ohne_geraet_seit_ < RUHEZEIT) {
-        beobachtungen_spaeter(*ohne_geraet_seit_ + RUHEZEIT - jetzt);
-    }
-    const Serverlage lage{
-        .fehler = serverfehler_gezeigt_,
-        .firewall = firewall_,
-        .geraet_ip = aktiver_test ? std::optional(aktiver_test->ip) : std::nullopt,
-        .sekunden_ohne_geraet = jetzt - *ohne_geraet_seit_,
-        .ungespeichert = ungespeichert_,
+void TARVOKSelbsttestGUI::diagnose_zeigen() {
+    const Diagnoseanzeige anzeige = diagnose_.anzeige();
+    const auto zeigen = [](QLabel* label, const std::string& zeile) {
+        const QString neu = text(zeile);
+        if (neu != label->text()) {
+            label->setText(neu);
+        }
+        label->setVisible(!zeile.empty());
     };
-    const QString zeile = text(beobachtungszeile(gesehen_, lage));
-    if (zeile != beobachtungen_label->text()) {
-        beobachtungen_label->setText(zeile);
-        beobachtungen_label->show();
-        beobachtungen_gesetzt_um_ = jetzt;
+    zeigen(beobachtungen_label, anzeige.beobachtungen);
+    zeigen(bausatz_label, anzeige.bausatz);
+    if (anzeige.wieder_um) {
+        diagnose_spaeter(*anzeige.wieder_um);
     }
+    const Firewallfrage frage = diagnose_.firewall_frage();
+    firewall_wache_.fragen(frage.adressen, frage.gefragt);
 }
 
-void TARVOKSelbsttestGUI::beobachtungen_spaeter(double sekunden) {
-    const auto frist = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(sekunden));
-    if (!beobachtungen_uhr_.isActive() || frist.count() < beobachtungen_uhr_.remainingTime()) {
-        beobachtungen_uhr_.start(frist);
+void TARVOKSelbsttestGUI::diagnose_spaeter(double um) {
+    const auto frist = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(um - uhr_()));
+    const auto ms = std::max(frist, std::chrono::milliseconds(0));
+    if (!diagnose_uhr_.isActive() || ms.count() < diagnose_uhr_.remainingTime()) {
+        diagnose_uhr_.start(ms);
     }
 }
 

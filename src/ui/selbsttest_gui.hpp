@@ -1,12 +1,11 @@
 #pragma once
 
-#include "model/beobachtungen.hpp"
+#include "diagnose/diagnose.hpp"
+#include "diagnose/firewall_wache.hpp"
 #include "model/ereignis_queue.hpp"
 #include "model/tarvok_test.hpp"
 #include "model/uhr.hpp"
 #include "server/selbsttest_server.hpp"
-#include "diagnose/beobachtungszeile.hpp"
-#include "diagnose/firewall_wache.hpp"
 #include "ui/schreibmarke.hpp"
 #include "ui/textvariable.hpp"
 
@@ -49,9 +48,9 @@ std::unique_ptr<TARVOKSelbsttestServer> echten_server_bauen(EreignisQueue& queue
 // sooner than 100 ms after its last run, so it looks at the queue at most
 // ten times a second. The other threads this class starts are
 // server_thread, which runs starten() and ends by itself, and the reader
-// thread of firewall_wache_ (Windows' firewall for the PC-IP), which
-// reaches the window through the same queue and is never waited for (see
-// FirewallWache).
+// thread of firewall_wache_ (Windows' firewall for the networks the station
+// serves), which reaches the window through the same queue and is never
+// waited for (see FirewallWache).
 //
 // Ownership: the controller owns the window (root), the queue, the server,
 // server_thread and the firewall watch. programm_beenden() stops the
@@ -65,11 +64,11 @@ class TARVOKSelbsttestGUI : public QObject {
 
 public:
     // Takes over root. The protocol folder has been created at start-up.
-    // uhr times the line of what the station sees; firewall_leser reads
-    // Windows' side for it (none: nothing is read).
+    // uhr times the diagnosis' lines; firewall_leser reads Windows' side
+    // for them (none: nothing is read).
     TARVOKSelbsttestGUI(QWidget* root, std::filesystem::path protokoll_ordner,
                         const ServerFabrik& server_fabrik = echten_server_bauen, Uhr uhr = monotone_sekunden,
-                        FirewallLeser firewall_leser = firewall_leser_des_systems());
+                        FirewallLeserFabrik firewall_leser = firewall_leser_des_systems());
     ~TARVOKSelbsttestGUI() override;
     TARVOKSelbsttestGUI(const TARVOKSelbsttestGUI&) = delete;
     TARVOKSelbsttestGUI& operator=(const TARVOKSelbsttestGUI&) = delete;
@@ -102,12 +101,11 @@ private:
     void server_bereit_anzeigen(const Ereignis& ereignis);
     void serverdetails_anzeigen(const Ereignis& ereignis);
     void serverfehler_anzeigen(const Ereignis& ereignis);
-    // Words the latest counts for beobachtungen_label; changes it at most
-    // once a second, and only once the server is ready. Where the line may
-    // change later by time alone (the rest of that second, the quiet time
-    // without a kit), beobachtungen_uhr_ comes back then.
-    void beobachtungen_zeigen();
-    void beobachtungen_spaeter(double sekunden);
+    // Shows what the diagnosis says now in beobachtungen_label and
+    // bausatz_label, and tells the firewall's watch what to read. Where the
+    // lines may change later by time alone, diagnose_uhr_ comes back then.
+    void diagnose_zeigen();
+    void diagnose_spaeter(double um);
     void alle_marken_offen();
     // Shows a modal box; false if the program was ended while it was open,
     // so the caller must not touch the window any more.
@@ -128,13 +126,14 @@ private:
     Textvariable<QLineEdit> geraetenummer_var;
     QLineEdit* geraetenummer_entry = nullptr;
     QLabel* hinweis_label = nullptr;
+    QLabel* bausatz_label = nullptr;
     QPushButton* neuer_test_button = nullptr;
     QPushButton* protokoll_button = nullptr;
     QPushButton* beenden_button = nullptr;
 
     std::filesystem::path protokoll_ordner_;
     QTimer pumpe_;
-    QTimer beobachtungen_uhr_;
+    QTimer diagnose_uhr_;
     SchreibmarkenRuhe schreibmarke_;
     bool pumpe_laeuft_ = false;
     std::chrono::steady_clock::time_point letzter_lauf_;
@@ -144,15 +143,7 @@ private:
     bool beendet_ = false;
 
     Uhr uhr_;
-    Beobachtungen gesehen_; // the server's latest counts
-    // Why the passed test's row is not in the protocol, from its failed
-    // save until it is saved or the test is gone.
-    std::optional<Ungespeichert> ungespeichert_;
-    // Since when no kit has been bound: the server's readiness or the last
-    // discarded test; nothing until the server is ready.
-    std::optional<double> ohne_geraet_seit_;
-    std::optional<double> beobachtungen_gesetzt_um_;
-    FirewallBefund firewall_; // the latest reading of Windows' side
+    Diagnose diagnose_;
     // Last, so that it goes first: before the queue it posts into.
     FirewallWache firewall_wache_;
 };

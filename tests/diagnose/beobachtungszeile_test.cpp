@@ -25,7 +25,7 @@ const std::string RUHE_ENDE = ", oder seine Zeroconf-Suche ist ausgeschaltet.";
 const std::string UDP_FRAGE = "Lässt die Firewall UDP-Port 51289 durch?";
 const std::string NUR_ANMELDUNG = "; als Anmeldung zählt nur eines mit MAC-Adresse und dem Wort „TARVOK“.";
 
-Absender von(std::vector<std::string> adressen, bool weitere = false) { return {std::move(adressen), weitere}; }
+Absender von(std::vector<Ipv4Adresse> adressen, bool weitere = false) { return {std::move(adressen), weitere}; }
 
 // What the station saw of the kit at 10.0.0.7 before the operator started
 // a new test: the stretch of the new test is still empty.
@@ -49,23 +49,38 @@ std::function<void(Beobachtungen&)> in_beiden(std::function<void(Zaehlung&)> zae
 // The window's state, spelled out plainly: an optional in the table trips
 // GCC 12's -Wmaybe-uninitialized.
 struct Lage {
-    double sekunden_ohne_geraet = 0;
+    bool ruhezeit_vorbei = false;
     const char* geraet_ip = nullptr;
     bool fehler = false;
     const char* ungespeichert_in = nullptr; // the protocol file of a passed test not saved
     bool anderswo_offen = false;
-    const FirewallBefund* firewall = nullptr;
+    const FirewallLesung* firewall = nullptr;
 };
 
 // Windows says that no rule lets a kit through on the public network.
-const FirewallBefund GESPERRT = [] {
+const FirewallBefund GESPERRT_BEFUND = [] {
     FirewallBefund b = testdaten::freies_heimnetz();
-    b.ohne_freigabe = std::vector{testdaten::UDP_51289};
+    b.ohne_freigabe = testdaten::ALLE_PORTS;
     b.privat_frei = false;
     return b;
 }();
-// Its sentence, whose words firewall_hinweis_test checks.
-const std::string FIREWALL = " " + firewall_hinweis(GESPERRT).value_or("(no sentence)");
+const FirewallLesung GESPERRT{{testdaten::im_heimnetz(GESPERRT_BEFUND)}};
+// Its sentences, whose words firewall_hinweis_test checks: before a kit is
+// bound, and for a bound kit that does not connect.
+const std::string FIREWALL =
+    " " + firewall_hinweis(testdaten::im_heimnetz(GESPERRT_BEFUND), false, testdaten::ALLE_PORTS).value_or("(none)");
+const std::string ANMELDUNG_GESPERRT =
+    firewall_hinweis(testdaten::im_heimnetz(GESPERRT_BEFUND), false, std::vector{testdaten::UDP_51289})
+        .value_or("(none)");
+const std::string FIREWALL_VERBINDUNG =
+    firewall_hinweis(testdaten::im_heimnetz(GESPERRT_BEFUND), false, testdaten::VERBINDUNGSPORTS).value_or("(none)");
+
+// The PC in two networks: its Ethernet free of obstacles, its WLAN public
+// and without a rule for the program.
+const FirewallLesung ZWEI_NETZE{{
+    {.adresse = Ipv4Adresse("192.168.1.20"), .praefix = 24, .befund = testdaten::freies_heimnetz()},
+    testdaten::im_heimnetz(GESPERRT_BEFUND),
+}};
 
 struct Fall {
     const char* name;
@@ -82,7 +97,7 @@ TEST_P(Beobachtungszeile, NenntWasKamUndDieWahrscheinlicheUrsache) {
         GetParam().gesehen(b);
     }
     const Lage& l = GetParam().lage;
-    Serverlage lage{.fehler = l.fehler, .sekunden_ohne_geraet = l.sekunden_ohne_geraet};
+    Serverlage lage{.fehler = l.fehler, .ruhezeit_vorbei = l.ruhezeit_vorbei};
     if (l.geraet_ip != nullptr) {
         lage.geraet_ip = l.geraet_ip;
     }
@@ -95,9 +110,9 @@ TEST_P(Beobachtungszeile, NenntWasKamUndDieWahrscheinlicheUrsache) {
     EXPECT_EQ(beobachtungszeile(b, lage), GetParam().zeile);
 }
 
-const Lage GERAET{.sekunden_ohne_geraet = 100, .geraet_ip = "10.0.0.7"};
-const Lage UNGESPEICHERT{.sekunden_ohne_geraet = 100, .geraet_ip = "10.0.0.7", .ungespeichert_in = "protokoll.csv"};
-const Lage ANDERSWO_OFFEN{.sekunden_ohne_geraet = 100,
+const Lage GERAET{.ruhezeit_vorbei = true, .geraet_ip = "10.0.0.7"};
+const Lage UNGESPEICHERT{.ruhezeit_vorbei = true, .geraet_ip = "10.0.0.7", .ungespeichert_in = "protokoll.csv"};
+const Lage ANDERSWO_OFFEN{.ruhezeit_vorbei = true,
                           .geraet_ip = "10.0.0.7",
                           .ungespeichert_in = "protokoll.csv",
                           .anderswo_offen = true};
@@ -107,20 +122,20 @@ const std::string NAECHSTE_TASTE = "; danach speichert es der nächste Tastendru
 INSTANTIATE_TEST_SUITE_P(
     Faelle, Beobachtungszeile,
     testing::Values(
-        Fall{"nichts_vor_der_ruhezeit", {}, {.sekunden_ohne_geraet = 19.9}, NICHTS},
+        Fall{"nichts_vor_der_ruhezeit", {}, {.ruhezeit_vorbei = false}, NICHTS},
         Fall{"nichts_nach_der_ruhezeit",
-             [](Beobachtungen& b) { b.schnittstellen = {"10.77.0.1"}; },
-             {.sekunden_ohne_geraet = 20},
+             [](Beobachtungen& b) { b.schnittstellen = {Ipv4Adresse("10.77.0.1")}; },
+             {.ruhezeit_vorbei = true},
              NICHTS + " " + RUHE_ANFANG + " (10.77.0.1)" + RUHE_ENDE},
-        Fall{"ruhe_ohne_bekannte_schnittstelle", {}, {.sekunden_ohne_geraet = 60}, NICHTS + " " + RUHE_ANFANG + RUHE_ENDE},
+        Fall{"ruhe_ohne_bekannte_schnittstelle", {}, {.ruhezeit_vorbei = true}, NICHTS + " " + RUHE_ANFANG + RUHE_ENDE},
         Fall{"ruhe_drei_schnittstellen",
-             [](Beobachtungen& b) { b.schnittstellen = {"10.77.0.1", "192.168.1.20", "172.16.0.5"}; },
-             {.sekunden_ohne_geraet = 20},
+             [](Beobachtungen& b) { b.schnittstellen = {Ipv4Adresse("10.77.0.1"), Ipv4Adresse("192.168.1.20"), Ipv4Adresse("172.16.0.5")}; },
+             {.ruhezeit_vorbei = true},
              NICHTS + " " + RUHE_ANFANG + " (10.77.0.1, 192.168.1.20 und weiteren)" + RUHE_ENDE},
-        Fall{"einzahl_frueherer_test", frueher_ein_test, {.sekunden_ohne_geraet = 5},
+        Fall{"einzahl_frueherer_test", frueher_ein_test, {.ruhezeit_vorbei = false},
              "Seit dem Start: 1 Anmeldung (von 10.0.0.7), 1 DNS-SD-Anfrage (von 10.0.0.7), 1 Verbindung (von 10.0.0.7)."},
         // Since the new test nothing came, though the station saw a kit before.
-        Fall{"ruhe_seit_dem_neuen_test", frueher_ein_test, {.sekunden_ohne_geraet = 20},
+        Fall{"ruhe_seit_dem_neuen_test", frueher_ein_test, {.ruhezeit_vorbei = true},
              "Seit dem Start: 1 Anmeldung (von 10.0.0.7), 1 DNS-SD-Anfrage (von 10.0.0.7), 1 Verbindung (von 10.0.0.7). "
              "Seit dem letzten Test ist nichts angekommen." + URSACHEN + RUHE_ENDE},
         Fall{"anfragen_ohne_anmeldung_sofort",
@@ -233,47 +248,83 @@ INSTANTIATE_TEST_SUITE_P(
                  z.dnssd_anfragen = 1;
                  z.anfrage_von = von({"10.0.0.9"});
              }),
-             {.sekunden_ohne_geraet = 100, .fehler = true},
+             {.ruhezeit_vorbei = true, .fehler = true},
              "Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 10.0.0.9), 0 Verbindungen."},
-        Fall{"umbenannt", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; }, {.sekunden_ohne_geraet = 5},
+        Fall{"umbenannt", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; }, {.ruhezeit_vorbei = false},
              NICHTS + " Der Name „TARVOK-Selbsttest“ ist im Netz schon vergeben (läuft ein zweiter Selbsttest?); "
                       "dieser PC ist als „TARVOK-Selbsttest (2)“ zu finden."},
         Fall{"umbenannt_aber_ruhe_geht_vor", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; },
-             {.sekunden_ohne_geraet = 20}, NICHTS + " " + RUHE_ANFANG + RUHE_ENDE},
-        Fall{"eigener_name", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest"; }, {.sekunden_ohne_geraet = 5},
+             {.ruhezeit_vorbei = true}, NICHTS + " " + RUHE_ANFANG + RUHE_ENDE},
+        Fall{"eigener_name", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest"; }, {.ruhezeit_vorbei = false},
              NICHTS},
         // What Windows says of its firewall is read, not guessed: it comes
         // at once, and in place of the likely causes after the quiet time.
         Fall{"firewall_sofort", {}, {.firewall = &GESPERRT}, NICHTS + FIREWALL},
-        Fall{"firewall_statt_der_ursachen", [](Beobachtungen& b) { b.schnittstellen = {"10.77.0.1"}; },
-             {.sekunden_ohne_geraet = 60, .firewall = &GESPERRT}, NICHTS + FIREWALL},
-        Fall{"firewall_nach_dem_letzten_test", frueher_ein_test, {.sekunden_ohne_geraet = 60, .firewall = &GESPERRT},
+        Fall{"firewall_statt_der_ursachen", [](Beobachtungen& b) { b.schnittstellen = {Ipv4Adresse("10.77.0.1")}; },
+             {.ruhezeit_vorbei = true, .firewall = &GESPERRT}, NICHTS + FIREWALL},
+        Fall{"firewall_nach_dem_letzten_test", frueher_ein_test, {.ruhezeit_vorbei = true, .firewall = &GESPERRT},
              "Seit dem Start: 1 Anmeldung (von 10.0.0.7), 1 DNS-SD-Anfrage (von 10.0.0.7), 1 Verbindung (von "
              "10.0.0.7)." + FIREWALL},
-        // What did arrive says more than what the rules would let through.
-        Fall{"anfragen_vor_der_firewall",
+        // What did arrive says more than what the rules would let through;
+        // where it came from tells the kit's network, and what Windows says
+        // of that network's UDP 51289 answers why no announcement came.
+        Fall{"anfragen_und_die_firewall_des_kitnetzes",
              in_beiden([](Zaehlung& z) {
                  z.dnssd_anfragen = 1;
-                 z.anfrage_von = von({"10.0.0.9"});
+                 z.anfrage_von = von({"10.78.0.57"});
              }),
              {.firewall = &GESPERRT},
-             "Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 10.0.0.9), 0 Verbindungen. DNS-SD-Anfragen kommen "
-             "an, aber keine UDP-Anmeldung: " + UDP_FRAGE},
+             "Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 10.78.0.57), 0 Verbindungen. DNS-SD-Anfragen kommen "
+             "an, aber keine UDP-Anmeldung: " + ANMELDUNG_GESPERRT},
+        Fall{"anfragen_aus_dem_freien_netz",
+             in_beiden([](Zaehlung& z) {
+                 z.dnssd_anfragen = 1;
+                 z.anfrage_von = von({"192.168.1.57"});
+             }),
+             {.firewall = &ZWEI_NETZE},
+             "Seit dem Start: 0 Anmeldungen, 1 DNS-SD-Anfrage (von 192.168.1.57), 0 Verbindungen. DNS-SD-Anfragen "
+             "kommen an, aber keine UDP-Anmeldung: " + UDP_FRAGE},
+        // Nothing came: of two networks, the one that blocks is named.
+        Fall{"zwei_netze_das_sperrende", {}, {.firewall = &ZWEI_NETZE}, NICHTS + FIREWALL},
+        // Nothing came since the last test, whose kit was in the free
+        // network: the next one likely is too.
+        Fall{"zwei_netze_das_des_letzten_kits",
+             [](Beobachtungen& b) {
+                 b.seit_start.anmeldungen = 1;
+                 b.seit_start.anmeldung_von = von({"192.168.1.57"});
+             },
+             {.ruhezeit_vorbei = true, .firewall = &ZWEI_NETZE},
+             "Seit dem Start: 1 Anmeldung (von 192.168.1.57), 0 DNS-SD-Anfragen, 0 Verbindungen. Seit dem letzten "
+             "Test ist nichts angekommen." + URSACHEN + RUHE_ENDE},
         Fall{"anmeldungen_ohne_adresse_vor_der_firewall",
              in_beiden([](Zaehlung& z) {
                  z.anmeldungen = 2;
                  z.anmeldung_von = von({"0.0.0.0"});
              }),
-             {.sekunden_ohne_geraet = 60, .firewall = &GESPERRT},
+             {.ruhezeit_vorbei = true, .firewall = &GESPERRT},
              "Seit dem Start: 2 Anmeldungen (von 0.0.0.0), 0 DNS-SD-Anfragen, 0 Verbindungen. Anmeldungen kommen von "
              "0.0.0.0: Der TARVOK hat im WLAN noch keine IP-Adresse."},
         Fall{"firewall_vor_dem_neuen_namen", [](Beobachtungen& b) { b.dienstname = "TARVOK-Selbsttest (2)"; },
              {.firewall = &GESPERRT}, NICHTS + FIREWALL},
-        // A bound kit got through; after a start failure its box has said it.
-        Fall{"firewall_nicht_bei_gebundenem_geraet", {},
-             {.sekunden_ohne_geraet = 100, .geraet_ip = "10.0.0.7", .firewall = &GESPERRT}, NICHTS},
+        // A bound kit's announcement got through; whether it connects is
+        // for Windows to say of TCP 12090 and UDP 5353. Once it has
+        // connected, or sent a line, its test runs.
+        Fall{"gebundenes_geraet_ohne_verbindung", {},
+             {.ruhezeit_vorbei = true, .geraet_ip = "10.78.0.7", .firewall = &GESPERRT},
+             NICHTS + " Der TARVOK hat sich angemeldet, verbindet sich aber nicht: " + FIREWALL_VERBINDUNG},
+        Fall{"gebundenes_geraet_verbunden",
+             in_beiden([](Zaehlung& z) {
+                 z.verbindungen = 1;
+                 z.verbindung_von = von({"10.78.0.7"});
+             }),
+             {.ruhezeit_vorbei = true, .geraet_ip = "10.78.0.7", .firewall = &GESPERRT},
+             "Seit dem Start: 0 Anmeldungen, 0 DNS-SD-Anfragen, 1 Verbindung (von 10.78.0.7)."},
+        Fall{"gebundenes_geraet_sendet",
+             [](Beobachtungen& b) { b.bausatz.zuletzt = BausatzVerlauf::Zeile{}; },
+             {.ruhezeit_vorbei = true, .geraet_ip = "10.78.0.7", .firewall = &GESPERRT}, NICHTS},
+        // After a start failure its box has said what is wrong.
         Fall{"firewall_nicht_nach_serverfehler", {},
-             {.sekunden_ohne_geraet = 100, .fehler = true, .firewall = &GESPERRT}, NICHTS}),
+             {.ruhezeit_vorbei = true, .fehler = true, .firewall = &GESPERRT}, NICHTS}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

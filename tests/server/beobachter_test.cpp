@@ -128,7 +128,7 @@ TEST_F(BeobachterTest, ZaehltJedeArtSeitDemStartUndSeitTestbeginn) {
     };
     EXPECT_EQ(m[0].seit_start, erwartet);
     EXPECT_EQ(m[0].seit_testbeginn, erwartet);
-    EXPECT_EQ(m[0].schnittstellen, (std::vector<std::string>{"10.77.0.1", "10.77.0.2"}));
+    EXPECT_EQ(m[0].schnittstellen, (std::vector<Ipv4Adresse>{"10.77.0.1", "10.77.0.2"}));
     EXPECT_EQ(m[0].dienstname, "TARVOK-Selbsttest (2)");
 
     // A new stretch of time for the next test; the totals and the
@@ -160,9 +160,13 @@ class AbsenderMerken : public testing::TestWithParam<AbsenderFall> {};
 TEST_P(AbsenderMerken, DieJuengstenZuerstUndBegrenzt) {
     Absender a;
     for (const auto& adresse : GetParam().gesehen) {
-        a.merken(adresse);
+        a.merken(Ipv4Adresse::lesen(adresse).value());
     }
-    EXPECT_EQ(a.adressen, GetParam().adressen);
+    std::vector<std::string> texte;
+    for (const Ipv4Adresse adresse : a.adressen) {
+        texte.push_back(adresse.text());
+    }
+    EXPECT_EQ(texte, GetParam().adressen);
     EXPECT_EQ(a.weitere, GetParam().weitere);
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* MAC = "00:1A:2B:3C:4D:5E";
 
-std::vector<std::string> nur(const std::string& adresse) { return {adresse}; }
+std::vector<Ipv4Adresse> nur(const std::string& adresse) { return {Ipv4Adresse::lesen(adresse).value()}; }
 
 class Beobachtung : public testing::Test {
 protected:
@@ -96,7 +96,7 @@ TEST_F(Beobachtung, VerbindungenBegruessungenUebernahmenUndBefehleVonAnderenAdre
     const auto b = abwarten([](const Beobachtungen& b) { return b.seit_start.verbindungen == 2; });
     const Zaehlung& z = b.seit_testbeginn;
     EXPECT_EQ(z.verbindungen, 2u);
-    EXPECT_EQ(z.verbindung_von.adressen, (std::vector<std::string>{testnetz::KIT_IP, "127.0.0.1"}));
+    EXPECT_EQ(z.verbindung_von.adressen, (std::vector<Ipv4Adresse>{nur(testnetz::KIT_IP)[0], "127.0.0.1"}));
     EXPECT_EQ(z.begruessungen, 2u);
     EXPECT_EQ(z.uebernahmen, 1u);
     // Only action lines, and only those not from the bound kit.
@@ -118,7 +118,7 @@ std::string_view als_text(const std::vector<std::uint8_t>& b) {
 TEST_F(Beobachtung, DnsSdAnfragenNachUnseremDienstUndGesendeteAntworten) {
     auto b = abwarten([](const Beobachtungen& b) { return !b.dienstname.empty(); });
     EXPECT_EQ(b.dienstname, "TARVOK-Selbsttest");
-    EXPECT_NE(std::ranges::find(b.schnittstellen, testnetz::PC_IP), b.schnittstellen.end());
+    EXPECT_NE(std::ranges::find(b.schnittstellen, nur(testnetz::PC_IP)[0]), b.schnittstellen.end());
 
     // A plain resolver on the kit's address: a question for another
     // service first (not ours, not counted), then two for ours.

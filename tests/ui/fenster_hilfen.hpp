@@ -87,7 +87,7 @@ protected:
     void TearDown() override;
     // What the window reads of Windows' firewall: nothing, unless a test
     // gives a stand-in.
-    virtual FirewallLeser firewall_leser() { return {}; }
+    virtual FirewallLeserFabrik firewall_leser() { return {}; }
 
     void senden(Ereignis e) { queue_->einreihen(std::move(e)); }
     // Puts a marker behind everything sent so far and waits until the pump

@@ -55,7 +55,11 @@ const char* const DATEIORDNER_FEHLT = "[Errno 2] ";
 const char* const ORDNER_FEHLT = "[Errno 2] ";
 #endif
 
-const Ereignis BEREIT{.art = ereignisart::SERVER_BEREIT, .ip = "10.77.0.1", .tcp_port = 12090, .udp_port = 51289};
+const Ereignis BEREIT{.art = ereignisart::SERVER_BEREIT,
+                      .ip = "10.77.0.1",
+                      .adresse = Ipv4Adresse("10.77.0.1"),
+                      .tcp_port = 12090,
+                      .udp_port = 51289};
 const Ereignis UDP_FEHLER{.art = ereignisart::SERVER_FEHLER, .fehler = "[Errno 98] Address already in use"};
 
 int zeilen(const std::string& csv) {
@@ -216,26 +220,67 @@ TEST_F(FensterTest, BeobachtungszeileNenntNachEinemServerfehlerKeineUrsache) {
     EXPECT_EQ(waechter.boxen.size(), 1U);
 }
 
-// What Windows says of its firewall, from a stand-in for its reader.
+// What Windows says of its firewall, from a stand-in for its reader that
+// reports each change as Windows does.
 class FirewallFensterTest : public FensterTest {
 protected:
     struct Windows {
-        std::mutex sperre; // guards both
+        std::mutex sperre; // guards everything below
         FirewallBefund befund;
-        std::vector<std::string> gelesen_fuer;
+        std::vector<std::string> gelesen_fuer; // each address of each reading
+        bool gemeldet = false;
+        os::Weckruf* weckruf = nullptr;
     };
 
-    FirewallLeser firewall_leser() override {
-        return [windows = windows_](Ipv4Adresse pc_ip) {
-            const std::lock_guard lock(windows->sperre);
-            windows->gelesen_fuer.push_back(pc_ip.text());
-            return windows->befund;
-        };
+    class Leser final : public FirewallLeser {
+    public:
+        Leser(std::shared_ptr<Windows> windows, os::Weckruf& weckruf) : windows_(std::move(windows)) {
+            const std::lock_guard lock(windows_->sperre);
+            windows_->weckruf = &weckruf;
+        }
+        ~Leser() override {
+            const std::lock_guard lock(windows_->sperre);
+            windows_->weckruf = nullptr;
+        }
+        FirewallLesung lesen(const std::vector<Ipv4Adresse>& adressen) override {
+            const std::lock_guard lock(windows_->sperre);
+            FirewallLesung lesung;
+            for (const Ipv4Adresse a : adressen) {
+                windows_->gelesen_fuer.push_back(a.text());
+                lesung.netze.push_back({.adresse = a, .befund = windows_->befund});
+            }
+            return lesung;
+        }
+        Anlass warten(std::chrono::milliseconds hoechstens) override {
+            os::Weckruf* weckruf = nullptr;
+            {
+                const std::lock_guard lock(windows_->sperre);
+                weckruf = windows_->weckruf;
+            }
+            const bool geweckt = weckruf->warten(hoechstens);
+            const std::lock_guard lock(windows_->sperre);
+            if (std::exchange(windows_->gemeldet, false)) {
+                return Anlass::gemeldet;
+            }
+            return geweckt ? Anlass::geweckt : Anlass::frist;
+        }
+        bool meldet_firewall() const override { return true; }
+
+    private:
+        std::shared_ptr<Windows> windows_;
+    };
+
+    FirewallLeserFabrik firewall_leser() override {
+        return [windows = windows_](os::Weckruf& weckruf) { return std::make_unique<Leser>(windows, weckruf); };
     }
 
     void windows_sagt(FirewallBefund befund) {
         const std::lock_guard lock(windows_->sperre);
         windows_->befund = std::move(befund);
+        windows_->gemeldet = true;
+        if (windows_->weckruf != nullptr) {
+            windows_->weckruf->wecken();
+        }
     }
 
     std::vector<std::string> gelesen_fuer() {
@@ -248,7 +293,7 @@ protected:
 
 // The reading is made for the PC-IP once the server is ready and again for
 // its new address; its sentence comes without the quiet time, and goes
-// once Windows lets the kit through.
+// once Windows lets the kit through and says so.
 TEST_F(FirewallFensterTest, BeobachtungszeileSagtWasDieWindowsFirewallSperrt) {
     FirewallBefund gesperrt = testdaten::freies_heimnetz();
     gesperrt.alles_eingehende_blockiert = true;
@@ -276,7 +321,11 @@ TEST_F(FirewallFensterTest, BeobachtungszeileSagtWasDieWindowsFirewallSperrt) {
     EXPECT_EQ(gelesen_fuer().front(), "10.77.0.1");
 
     windows_sagt({});
-    senden({.art = ereignisart::SERVER_ADRESSE_GEAENDERT, .ip = "192.168.1.20", .tcp_port = 12090, .udp_port = 51289});
+    senden({.art = ereignisart::SERVER_ADRESSE_GEAENDERT,
+            .ip = "192.168.1.20",
+            .adresse = Ipv4Adresse("192.168.1.20"),
+            .tcp_port = 12090,
+            .udp_port = 51289});
     EXPECT_TRUE(zeigt(q(NICHTS_GESEHEN))) << labeltext("beobachtungen_label").toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::ranges::count(gelesen_fuer(), "192.168.1.20") > 0; },
                                 WARTEGRENZE_MS));

@@ -547,7 +547,8 @@ TEST_P(Tastatur, TabBringtJedenKnopfInSicht) {
 // them ("a, b und weiteren").
 Absender viele_absender() {
     Absender a;
-    for (const char* adresse : {"192.168.178.101", "192.168.178.102", "192.168.178.103"}) {
+    for (const Ipv4Adresse adresse : {Ipv4Adresse("192.168.178.101"), Ipv4Adresse("192.168.178.102"),
+                                      Ipv4Adresse("192.168.178.103")}) {
         a.merken(adresse);
     }
     return a;
@@ -558,7 +559,7 @@ Beobachtungen lange_beobachtungen() {
     Zaehlung& z = b.seit_start;
     z.anmeldungen = z.ohne_mac = z.ohne_produktwort = z.dnssd_anfragen = z.verbindungen = z.fremde_aktionen = 1234567;
     z.anmeldung_von = z.unbrauchbar_von = z.anfrage_von = z.verbindung_von = z.fremde_von = viele_absender();
-    b.schnittstellen = {"192.168.178.200", "172.16.254.201", "10.254.254.202"};
+    b.schnittstellen = {Ipv4Adresse("192.168.178.200"), Ipv4Adresse("172.16.254.201"), Ipv4Adresse("10.254.254.202")};
     b.dienstname = "TARVOK-Selbsttest (2)";
     return b;
 }
@@ -607,7 +608,8 @@ TEST_P(BeobachtungszeileGroesse, IstGanzZuSehen) {
     windows.netzname = "FRITZ!Box 7590 Gästezugang 5GHz";
     windows.art = Verbindungsart::unbekannt;
     windows.ohne_freigabe = testdaten::ALLE_PORTS;
-    senden({.art = ereignisart::FIREWALL_BEFUND, .firewall = std::make_shared<const FirewallBefund>(windows)});
+    senden({.art = ereignisart::FIREWALL_BEFUND,
+            .firewall = std::make_shared<const FirewallLesung>(FirewallLesung{{testdaten::im_heimnetz(windows)}})});
     zeigen(gesehen(b), "beim TARVOK-Selbsttest „Öffentlich“ ankreuzen.");
 }
 

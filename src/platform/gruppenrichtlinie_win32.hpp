@@ -1,0 +1,18 @@
+#pragma once
+
+// Windows only: what group policy sets for the firewall.
+
+#include "platform/programmpfad_win32.hpp"
+#include "platform/windows_netzstand.hpp"
+
+#include <optional>
+
+namespace tarvok::os {
+
+// Reads HKLM\SOFTWARE\Policies\Microsoft\WindowsFirewall: the profiles'
+// settings and the policy's rules, their programs judged by vergleich. An
+// empty Gruppenrichtlinie where no policy is set; nothing where the key
+// exists but cannot be read.
+std::optional<Gruppenrichtlinie> gruppenrichtlinie_lesen(Programmvergleich& vergleich);
+
+} // namespace tarvok::os
