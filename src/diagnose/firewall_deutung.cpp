@@ -390,7 +390,12 @@ FirewallBefund netz_deuten(const WindowsNetzstand& stand, const Netzanschluss& n
 FirewallLesung firewall_deuten(const WindowsNetzstand& stand) {
     FirewallLesung lesung;
     for (const Netzanschluss& netz : stand.netze) {
-        lesung.netze.push_back({.adresse = netz.adresse, .praefix = netz.praefix, .befund = netz_deuten(stand, netz)});
+        // Built in place: GCC 12 takes a braced temporary's optionals for
+        // uninitialised.
+        NetzBefund& befund = lesung.netze.emplace_back();
+        befund.adresse = netz.adresse;
+        befund.praefix = netz.praefix;
+        befund.befund = netz_deuten(stand, netz);
     }
     return lesung;
 }

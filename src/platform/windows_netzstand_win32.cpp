@@ -23,6 +23,9 @@ namespace tarvok::os {
 
 namespace {
 
+// NET_FW_EDGE_TRAVERSAL_TYPE_DENY of icftypes.h, which mingw-w64 lacks.
+constexpr long RAND_VERBOTEN = 0;
+
 struct Adapter {
     GUID kennung{};
     long art = 0;
@@ -159,7 +162,7 @@ bool spaetere_eigenschaften_lesen(INetFwRule& r, FirewallRegel& regel) {
         if (FAILED(r2->get_EdgeTraversalOptions(&kanten))) {
             return false;
         }
-        regel.randueberquerung = regel.randueberquerung || kanten != NET_FW_EDGE_TRAVERSAL_TYPE_DENY;
+        regel.randueberquerung = regel.randueberquerung || kanten != RAND_VERBOTEN;
     }
     Com<INetFwRule3> r3;
     if (FAILED(r.QueryInterface(__uuidof(INetFwRule3), r3.ziel_void())) || !r3) {

@@ -5,12 +5,13 @@
 // since that is what shows what the system gave.
 
 #include "platform/schnittstellen.hpp"
-#include "platform/windows_netzstand.hpp"
+#include "platform/windows_netzstand_win32.hpp"
 
 #include <objbase.h>
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -26,10 +27,12 @@ std::string wert(const std::optional<T>& w) {
     return w ? std::to_string(*w) : std::string("?");
 }
 
-void ausgeben(Ipv4Adresse pc_ip, const WindowsNetzstand& s) {
-    std::cout << "PC-IP " << pc_ip.text() << ": kategorie " << wert(s.kategorie) << ", netz \"" << s.netzname
-              << "\", adapterart " << wert(s.adapterart) << ", lokale richtlinie " << wert(s.lokale_richtlinie)
-              << '\n';
+void ausgeben(const WindowsNetzstand& s) {
+    for (const Netzanschluss& n : s.netze) {
+        std::cout << "adresse " << n.adresse.text() << "/" << n.praefix << ": kategorie " << wert(n.kategorie)
+                  << ", netz \"" << n.netzname << "\", adapterart " << wert(n.adapterart) << '\n';
+    }
+    std::cout << "  richtlinie " << (s.richtlinie ? "gelesen" : "?") << '\n';
     const std::pair<const char*, const FirewallProfil*> profile[] = {
         {"domaene", &s.domaene}, {"privat", &s.privat}, {"oeffentlich", &s.oeffentlich}};
     for (const auto& [name, p] : profile) {
@@ -49,12 +52,13 @@ void ausgeben(Ipv4Adresse pc_ip, const WindowsNetzstand& s) {
 }
 
 TEST(NetzstandLesen, EineAdresseOhneAdapterHatKeinNetz) {
-    for (const Ipv4Adresse pc_ip : {Ipv4Adresse("192.0.2.1"), Ipv4Adresse("0.0.0.0"), Ipv4Adresse("255.255.255.255")}) {
-        const WindowsNetzstand s = os::netzstand_lesen(pc_ip);
-        ausgeben(pc_ip, s);
-        EXPECT_EQ(s.kategorie, std::nullopt) << pc_ip.text();
-        EXPECT_EQ(s.netzname, "") << pc_ip.text();
-        EXPECT_EQ(s.adapterart, std::nullopt) << pc_ip.text();
+    const std::vector<Ipv4Adresse> adressen{Ipv4Adresse("192.0.2.1"), Ipv4Adresse("0.0.0.0"),
+                                            Ipv4Adresse("255.255.255.255")};
+    const WindowsNetzstand s = os::netzstand_lesen(adressen);
+    ausgeben(s);
+    ASSERT_EQ(s.netze.size(), adressen.size());
+    for (std::size_t i = 0; i < adressen.size(); ++i) {
+        EXPECT_EQ(s.netze[i], Netzanschluss{.adresse = adressen[i]}) << adressen[i].text();
     }
 }
 
@@ -66,13 +70,15 @@ TEST(NetzstandLesen, LiestDasNetzDerPcIpUndDieFirewall) {
     if (schnittstellen.empty()) {
         GTEST_SKIP() << "no IPv4 interface";
     }
-    const Ipv4Adresse pc_ip = schnittstellen.front().adresse;
+    const std::vector<Ipv4Adresse> pc_ip{schnittstellen.front().adresse};
     const WindowsNetzstand ohne_com = os::netzstand_lesen(pc_ip);
-    ausgeben(pc_ip, ohne_com);
-    EXPECT_NE(ohne_com.adapterart, std::nullopt);
-    if (ohne_com.kategorie) {
-        EXPECT_GE(*ohne_com.kategorie, 0);
-        EXPECT_LE(*ohne_com.kategorie, 2);
+    ausgeben(ohne_com);
+    ASSERT_EQ(ohne_com.netze.size(), 1U);
+    EXPECT_NE(ohne_com.netze[0].adapterart, std::nullopt);
+    EXPECT_EQ(ohne_com.netze[0].praefix, std::popcount(schnittstellen.front().netzmaske));
+    if (ohne_com.netze[0].kategorie) {
+        EXPECT_GE(*ohne_com.netze[0].kategorie, 0);
+        EXPECT_LE(*ohne_com.netze[0].kategorie, 2);
     }
 
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
