@@ -112,9 +112,10 @@ std::string geschwindigkeit_wartet(const BausatzVerlauf& v, const TARVOKTest& t)
            std::to_string(v.niedrigste_nach_ziel.value_or(GESCHWINDIGKEIT_ZIEL)) + " (nötig: 0).";
 }
 
-// One off message is a key let go; a try of C + STOP switches off several.
+// One off message is a key let go; a try of C + STOP switches off several
+// in a row.
 std::string reset_wartet(const BausatzVerlauf& v) {
-    if (v.reset_bestes < 2) {
+    if (v.reset_lauf < 2) {
         return {};
     }
     std::vector<int> fehlend;

@@ -63,10 +63,15 @@ void BausatzVerlauf::aktion(const Tastenaktion& a, std::string_view zeile, doubl
                 statt.push_back(nummer);
             }
         }
-        if (!a.ein && nachher.reset_aus_zeiten.size() <= 1) {
-            reset_bestes = 0; // every earlier off message has left the window
+        if (a.ein) {
+            reset_lauf = 0;
+            reset_bestes = 0;
+            break;
         }
-        if (!a.ein && static_cast<int>(nachher.reset_aus_zeiten.size()) >= reset_bestes) {
+        ++reset_lauf;
+        // The later of two windows that hold as many is the one shown: it
+        // names what is missing at the end of the try.
+        if (static_cast<int>(nachher.reset_aus_zeiten.size()) >= reset_bestes) {
             reset_bestes = static_cast<int>(nachher.reset_aus_zeiten.size());
             reset_fehlend.set();
             for (const auto& [nummer, zeit] : nachher.reset_aus_zeiten) {

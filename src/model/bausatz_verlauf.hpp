@@ -51,9 +51,11 @@ struct BausatzVerlauf {
     bool rueckwaerts = false; // an R0 came
     bool vorwaerts = false;   // an R1 came
 
-    // C + STOP: the most of functions 0 to 27 switched off within one reset
-    // window in the current try, and which were missing then. A try begins
-    // with an off message when every earlier one has left the window.
+    // C + STOP: a try is a run of off messages with no function switched on
+    // in between (a key let go sends one off message after its on message);
+    // the most of functions 0 to 27 switched off within one reset window
+    // during the run, and which were missing then.
+    int reset_lauf = 0;
     int reset_bestes = 0;
     std::bitset<28> reset_fehlend{};
 
