@@ -11,10 +11,23 @@ namespace tarvok {
 
 namespace {
 
+// Lists name at most this many items; the rest are counted, so that the
+// line keeps to two lines below the step.
+constexpr std::size_t GENANNT = 4;
+
 std::string f(int nummer) { return "F" + std::to_string(nummer); }
 
+// 1.234.567, as a German reader writes it.
+std::string zahl(std::uint64_t n) {
+    std::string ziffern = std::to_string(n);
+    for (auto i = static_cast<std::ptrdiff_t>(ziffern.size()) - 3; i > 0; i -= 3) {
+        ziffern.insert(static_cast<std::size_t>(i), 1, '.');
+    }
+    return ziffern;
+}
+
 // "F13", "F13 und F2", "F0, F1 und F21 bis F27": runs of three or more as
-// a range.
+// a range; more than GENANNT parts end in "und N weitere".
 std::string funktionen_text(const std::vector<int>& nummern) {
     std::vector<std::string> teile;
     for (std::size_t i = 0; i < nummern.size();) {
@@ -30,6 +43,12 @@ std::string funktionen_text(const std::vector<int>& nummern) {
             }
         }
         i = j + 1;
+    }
+    std::size_t weitere = 0;
+    if (teile.size() > GENANNT) {
+        weitere = teile.size() - (GENANNT - 1);
+        teile.resize(GENANNT - 1);
+        teile.push_back(std::to_string(weitere) + " weitere");
     }
     std::string text;
     for (std::size_t i = 0; i < teile.size(); ++i) {
@@ -125,7 +144,7 @@ std::string reset_wartet(const BausatzVerlauf& v) {
         }
     }
     return " C + STOP: " + std::to_string(v.reset_bestes) + " von " + std::to_string(RESET_FUNKTIONEN_ANZAHL) +
-           " Funktionen kamen innerhalb von 5,0 s als AUS an; es fehlen " + funktionen_text(fehlend) + ".";
+           " Funktionen kamen innerhalb von 5,0 s als AUS an, es fehlen " + funktionen_text(fehlend) + ".";
 }
 
 std::string schritt_wartet(const BausatzVerlauf& v, const TARVOKTest& t) {
@@ -149,8 +168,7 @@ std::string unbenutzt(const BausatzVerlauf& v) {
     if (v.unbenutzt == 0) {
         return {};
     }
-    return " " + std::to_string(v.unbenutzt) + (v.unbenutzt == 1 ? " Zeile" : " Zeilen") +
-           " vom TARVOK " + (v.unbenutzt == 1 ? "zählt" : "zählen") + " für den Test nicht.";
+    return " " + zahl(v.unbenutzt) + (v.unbenutzt == 1 ? " Zeile zählt" : " Zeilen zählen") + " für den Test nicht.";
 }
 
 } // namespace

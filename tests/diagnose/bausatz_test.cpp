@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 28 off commands at a hair over 200 ms each take 5.4 s: the
         // first three fall out of the 5.0 s window.
         Fall{"c_und_stop_zu_langsam", bis_zu_c_und_stop() + c_und_stop(0.2001),
-             {"C + STOP: 25 von 28 Funktionen kamen innerhalb von 5,0 s als AUS an; es fehlen F0 bis F2."}, {}},
+             {"C + STOP: 25 von 28 Funktionen kamen innerhalb von 5,0 s als AUS an, es fehlen F0 bis F2."}, {}},
         Fall{"c_und_stop_ohne_die_letzten", bis_zu_c_und_stop() + c_und_stop(0.05, 21),
              {"C + STOP: 21 von 28 Funktionen", "es fehlen F21 bis F27."}, {}},
         // Keys let go before C + STOP are no try, nor is one after a key
@@ -179,10 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
         // (a name, an acquisition, a query) are not.
         Fall{"unbenutzte_zeilen",
              stop() + Folge{{"NTARVOK"}, {"HU246F280A1B2C"}, {"M0+S3<;>S3"}, {"M0A*<;>qV"}, {"M0A*<;>I"}, {"PPA0"}},
-             {"Zuletzt vom TARVOK: „PPA0“", "2 Zeilen vom TARVOK zählen für den Test nicht."}, {}},
+             {"Zuletzt vom TARVOK: „PPA0“", "2 Zeilen zählen für den Test nicht."}, {}},
         Fall{"eine_unbenutzte_zeile_wird_gekuerzt",
              Folge{{"M0AS3<;>" + std::string(60, 'Z')}},
-             {"Zuletzt vom TARVOK: „M0AS3<;>" + std::string(32, 'Z') + "“", "1 Zeile vom TARVOK zählt für den Test nicht."}, {}}),
+             {"Zuletzt vom TARVOK: „M0AS3<;>" + std::string(32, 'Z') + "“", "1 Zeile zählt für den Test nicht."}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

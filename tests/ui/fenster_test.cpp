@@ -156,6 +156,48 @@ TEST_F(FensterTest, BeobachtungszeileStehtKleinUnterDenServerdetailsUndWartetAuf
     EXPECT_GT(zeile->mapTo(fenster_, QPoint(0, 0)).y(), label("serverdetails_label")->mapTo(fenster_, QPoint(0, 0)).y());
 }
 
+// What the bound kit sent: a small line below the next step, where the
+// builder looks while pressing the keys; shown only while a kit is bound.
+TEST_F(FensterTest, BausatzzeileStehtKleinUnterDemNaechstenSchritt) {
+    QLabel* zeile = label("bausatz_label");
+    const auto* gruppe = qobject_cast<QGroupBox*>(zeile->parentWidget());
+    ASSERT_NE(gruppe, nullptr);
+    EXPECT_EQ(gruppe->title(), q("Nächster Schritt"));
+    EXPECT_EQ(zeile->font().pointSize(), 8);
+    senden(BEREIT);
+    abwarten();
+    EXPECT_FALSE(zeile->isVisibleTo(fenster_));
+
+    TARVOKTest t = neuer_test();
+    t.stop_ok = true;
+    t.funktionen = {0, 1, 2, 3, 4, 8};
+    senden({.art = ereignisart::TEST_GESTARTET, .test = t});
+    EXPECT_EQ(beobachtungen_um(1001.0), q(NICHTS_GESEHEN));
+    EXPECT_EQ(zeile->text(), q("Vom TARVOK kam noch kein Tastendruck an. F12 kam noch nicht an."));
+    EXPECT_TRUE(zeile->isVisibleTo(fenster_));
+
+    Beobachtungen b;
+    b.bausatz.zuletzt = BausatzVerlauf::Zeile{.aktion = {.art = Tastenaktion::Art::funktion, .ein = true, .wert = 13},
+                                              .zeit = 1001.5};
+    b.bausatz.statt_fuer = 12;
+    b.bausatz.statt = {13};
+    senden({.art = ereignisart::BEOBACHTUNGEN, .beobachtungen = std::make_shared<const Beobachtungen>(b)});
+    beobachtungen_um(1004.0);
+    EXPECT_EQ(zeile->text(), q("Zuletzt vom TARVOK: F13 ein (vor 2 s). Statt F12 kam F13 an: Tasten vertauscht? "
+                               "F12 kam noch nicht an."));
+    EXPECT_EQ(labeltext("hinweis_label"), q("Bitte jetzt F12 betätigen."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zeile->height() > 0; }, WARTEGRENZE_MS));
+    EXPECT_GT(zeile->mapTo(fenster_, QPoint(0, 0)).y(), label("hinweis_label")->mapTo(fenster_, QPoint(0, 0)).y());
+    // With no event, the clock alone moves its "vor 2 s" on.
+    uhr_ = 1005.6;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zeile->text().contains(q("(vor 4 s)")); }, WARTEGRENZE_MS))
+        << zeile->text().toStdString();
+
+    senden({.art = ereignisart::TEST_ZURUECKGESETZT});
+    beobachtungen_um(1010.0);
+    EXPECT_FALSE(zeile->isVisibleTo(fenster_));
+}
+
 // The quiet time is the window's clock: 20 s after the server is ready, or
 // after "Neuen Test starten", without a kit and with nothing arrived.
 TEST_F(FensterTest, BeobachtungszeileNenntNachDerRuhezeitDieUrsachen) {

@@ -613,6 +613,58 @@ TEST_P(BeobachtungszeileGroesse, IstGanzZuSehen) {
     zeigen(gesehen(b), "beim TARVOK-Selbsttest „Öffentlich“ ankreuzen.");
 }
 
+// What a bound kit sent, at its longest: the last line one the test does
+// not use, cut to its length; eight functions instead of the awaited one;
+// C + STOP with every other function missing; and a count of lines. Below
+// the next step, while the line of what the station sees names the
+// commands of others.
+class BausatzzeileGroesse : public FensterGroesse {};
+
+BausatzVerlauf langer_verlauf() {
+    BausatzVerlauf v;
+    v.zuletzt = BausatzVerlauf::Zeile{.text = std::string(BausatzVerlauf::ZEILENLAENGE, 'W'), .zeit = 1000.0};
+    v.statt_fuer = 12;
+    v.statt = {13, 15, 17, 19, 21, 23, 25, 27};
+    v.reset_lauf = 2;
+    v.reset_bestes = 14;
+    for (std::size_t n = 0; n < 28; n += 2) {
+        v.reset_fehlend.set(n);
+    }
+    v.unbenutzt = 1234567;
+    return v;
+}
+
+TEST_P(BausatzzeileGroesse, IstGanzZuSehen) {
+    fenster_zeigen();
+    QLabel* zeile = label("bausatz_label");
+    TARVOKTest t = neuer_test("AA:BB:CC:DD:EE:01", "192.168.178.100");
+    t.stop_ok = true;
+    t.funktionen = {0, 1, 2, 3, 4, 8};
+    senden({.art = ereignisart::SERVER_BEREIT, .ip = "192.168.178.200", .tcp_port = 12090, .udp_port = 51289});
+    senden(mit_test(ereignisart::TEST_GESTARTET, t));
+    Beobachtungen b = lange_beobachtungen();
+    b.seit_testbeginn = b.seit_start;
+    b.bausatz = langer_verlauf();
+    const auto zeigen = [&](const TARVOKTest& test, const char* satz) {
+        senden(mit_test(ereignisart::TEST_UMGEZOGEN, test));
+        senden(gesehen(b));
+        gui_->ereignisse_verarbeiten();
+        uhr_ += 2; // the line may change again
+        gui_->ereignisse_verarbeiten();
+        auslegen();
+        SCOPED_TRACE("line: " + zeile->text().toStdString());
+        EXPECT_TRUE(zeile->text().contains(q(satz))) << satz;
+        EXPECT_TRUE(labeltext("beobachtungen_label").contains(q("Befehle kommen auch von")));
+        EXPECT_THAT(rollfehler(fenster_, GetParam().rollbalken), IsEmpty());
+        EXPECT_THAT(verdeckte_texte(fenster_), IsEmpty());
+        EXPECT_LE(zeile->width(), HINWEIS_UMBRUCH);
+    };
+    zeigen(t, "Statt F12 kam F13, F15, F17 und 5 weitere an");
+    t.funktionen = {0, 1, 2, 3, 4, 8, 12, 16};
+    t.richtung_gewechselt = t.richtung_zurueck = t.geschwindigkeit_126 = t.geschwindigkeit_zurueck_0 = true;
+    zeigen(t, "es fehlen F0, F2, F4 und 11 weitere.");
+}
+
 // A laptop at the case's work area and scale beside a monitor of 1920 x
 // 1080 at 100 %: the window, maximised with the content at its tallest, goes
 // from the monitor to the laptop and back, as when the laptop is undocked
@@ -691,6 +743,11 @@ INSTANTIATE_TEST_SUITE_P(KleineArbeitsflaeche, Bildschirmwechsel,
                          ::testing::ValuesIn(faelle({{1093, 580}, {1097, 617}}, 0, Rollbalken::senkrecht,
                                                     {Zustand::maximiert})),
                          testname);
+INSTANTIATE_TEST_SUITE_P(Groessen, BausatzzeileGroesse, ::testing::ValuesIn(und(MINDESTENS, GEWOEHNLICH)), testname);
+INSTANTIATE_TEST_SUITE_P(KleineArbeitsflaeche, BausatzzeileGroesse, ::testing::ValuesIn(KLEINE_ARBEITSFLAECHE),
+                         testname);
+INSTANTIATE_TEST_SUITE_P(GroessereSchrift, BausatzzeileGroesse,
+                         ::testing::ValuesIn(faelle({{1024, 768}, {1920, 1080}}, 12, Rollbalken::keine)), testname);
 INSTANTIATE_TEST_SUITE_P(GroessereSchrift, BeobachtungszeileGroesse,
                          ::testing::ValuesIn(faelle({{1024, 768}, {1920, 1080}}, 12, Rollbalken::keine)), testname);
 
