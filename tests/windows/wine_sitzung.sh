@@ -17,8 +17,9 @@
 # a background one is the program's process), PROFIL (the profile folder,
 # as a Linux path), winpfad (a Linux path as wine names it), werkzeug (runs
 # tests/windows/fenster_werkzeug.exe, given as $WERKZEUG), and ends the
-# session's programs at the end. tools/windows_kreuzbau.sh sources it too,
-# for WINE and winpfad.
+# session's programs at the end; attrappe_registrieren puts the firewall
+# stand-in in place of Windows' own (below). tools/windows_kreuzbau.sh
+# sources it too, for WINE and winpfad.
 
 WINE=/usr/lib/wine/wine64
 
@@ -69,4 +70,27 @@ rechner_setzen() {
     printf '%s' "$1" >/proc/sys/kernel/hostname
     printf '%s %s\n' "$PC" "$1" >>"$tmp/hosts"
     "$WINE" reg add 'HKLM\System\CurrentControlSet\Services\Tcpip\Parameters' /v Hostname /d "$1" /f >/dev/null 2>&1
+}
+
+# attrappe_registrieren DLL: the firewall stand-in (tests/windows/attrappe,
+# DLL its Linux path) in the place of Windows' Network List Manager and
+# firewall (NetFwPolicy2) for every program of this session's prefix: the
+# in-process server of both classes in HKCR\CLSID, from where wine 8 loads
+# it for CoCreateInstance in place of its own netprofm and hnetcfg (it does
+# not look in HKCU\Software\Classes). A program started afterwards answers
+# from the scenario file named by TARVOK_ATTRAPPE_SZENARIO and logs to
+# TARVOK_ATTRAPPE_PROTOKOLL (both winpfad of a Linux path; the scenario's
+# format is in tests/windows/attrappe/szenario.hpp, templates and their
+# generator in tests/windows/attrappe/szenarien). Returns 1 if a key could
+# not be written.
+ATTRAPPE_KLASSEN=('{E2B3C97F-6AE1-41AC-817A-F6F92166D7DD}' # NetFwPolicy2
+                  '{DCB00C01-570F-4A9B-8D69-199FDBA5723B}') # NetworkListManager
+attrappe_registrieren() {
+    local dll klasse
+    dll=$(winpfad "$(realpath "$1")")
+    for klasse in "${ATTRAPPE_KLASSEN[@]}"; do
+        "$WINE" reg add "HKCR\\CLSID\\$klasse\\InprocServer32" /ve /d "$dll" /f >/dev/null 2>&1 &&
+            "$WINE" reg add "HKCR\\CLSID\\$klasse\\InprocServer32" /v ThreadingModel /d Both /f >/dev/null 2>&1 ||
+            return 1
+    done
 }
