@@ -119,8 +119,9 @@ std::optional<std::vector<FirewallRegel>> regeln_lesen(HKEY richtlinie, Programm
 std::optional<Gruppenrichtlinie> gruppenrichtlinie_lesen(Programmvergleich& vergleich) {
     Schluessel richtlinie;
     const LONG geoeffnet = richtlinie.oeffnen(HKEY_LOCAL_MACHINE, RICHTLINIE);
+    // No policy: it sets nothing and has no rules.
     if (geoeffnet == ERROR_FILE_NOT_FOUND) {
-        return Gruppenrichtlinie{};
+        return Gruppenrichtlinie{.regeln = std::vector<FirewallRegel>{}};
     }
     if (geoeffnet != ERROR_SUCCESS) {
         return std::nullopt;
