@@ -338,6 +338,13 @@ def fahrstufe(text):
     return s
 
 
+def sekunden(text):
+    s = float(text)
+    if not s >= 0:
+        raise argparse.ArgumentTypeError(f"{text}: seconds, not negative")
+    return s
+
+
 def eine_zeile(text):
     if not text or "\r" in text or "\n" in text:
         raise argparse.ArgumentTypeError("one line, not empty")
@@ -364,7 +371,7 @@ def main():
     p.add_argument("--hoechste-fahrstufe", type=fahrstufe, metavar="S", help="the speed knob ends at S")
     p.add_argument("--nicht-zurueck-auf-0", action="store_true", help="the speed knob never goes below 1")
     p.add_argument("--nur-eine-richtung", action="store_true", help="the direction key sends R0 only")
-    p.add_argument("--reset-abstand", type=float, metavar="S", help="seconds between C + STOP's off commands")
+    p.add_argument("--reset-abstand", type=sekunden, metavar="S", help="seconds between C + STOP's off commands")
     p.add_argument("--unbekannte-zeile", type=eine_zeile, metavar="TEXT", help="one unknown line after the acquisition")
     a = p.parse_args()
     fehler = Fehler(a.vertauscht, a.tot, a.hoechste_fahrstufe, a.nicht_zurueck_auf_0, a.nur_eine_richtung)
