@@ -211,7 +211,10 @@ dienst_zurueckgezogen() {
 
 # fensterleser_vorladen PROGRAM LIBRARY: the LD_PRELOAD that loads the
 # reader LIBRARY into PROGRAM, for that one command only (exported, it
-# would load Qt into every tool the script runs):
+# would load Qt into every tool the script runs), and for the program
+# itself, not a wrapper such as timeout: the reader takes its variable out
+# of the environment of the process it is loaded into, for that process's
+# children to do nothing.
 #
 #   LD_PRELOAD=$(fensterleser_vorladen "$programm" "$leser") \
 #       TARVOK_FENSTERLESER_DATEI="$tmp/fenster" "$programm" &
