@@ -4,7 +4,10 @@
   simulierter_bausatz.py --adresse ADRESSE [--mac MAC] [--rundruf ZIEL]
                          [--schritte N] [--halten] [--zweites-geraet]
                          [--dienst NAME] [--abstand S] [--pause S] [--frist S]
-                         [--nur-suchen]
+                         [--nur-suchen | --nur-anmelden]
+                         [--vertauscht A:B] [--tot N] [--hoechste-fahrstufe S]
+                         [--nicht-zurueck-auf-0] [--nur-eine-richtung]
+                         [--reset-abstand S] [--unbekannte-zeile TEXT]
 
  1. Announces itself by UDP to port 51289 from ADRESSE ("TARVOK <MAC>" to
     ZIEL, by default the broadcast 255.255.255.255), at once and then every
@@ -34,13 +37,43 @@
 --nur-suchen   only step 2, as a kit whose announcement never arrives: no
                datagram, no connection; the browser keeps searching until
                stdin ends.
+--nur-anmelden steps 1 and 2, as a kit whose TCP connection is blocked:
+               it announces itself at once and then every second, and its
+               browser finds the server, but it never connects; it goes on
+               announcing itself until stdin ends.
+
+A wrongly built kit, with the mistakes builders make; any of them together:
+--vertauscht A:B   function keys A and B (0 to 28) swapped: the key FA sends
+                   function B and FB sends A (12:13: F12 never arrives).
+--tot N            function key N sends nothing, pressed or released.
+--hoechste-fahrstufe S  the speed knob ends at S (e.g. 118): it gives S for
+                   every step above, and a knob at its end sends no more.
+--nicht-zurueck-auf-0   the knob never goes below 1: 1 where it gives 0.
+--nur-eine-richtung     the direction key sends R0 at each press.
+--reset-abstand S  S seconds after each of the 28 off commands of C + STOP,
+                   in place of ABSTAND: at 0.2 the 28 span 5.4 s, more than
+                   the station's 5.0 s.
+--unbekannte-zeile TEXT  sends TEXT, one line that is no WiThrottle command,
+                   once right after the acquisition (after an empty CR LF
+                   line, as every command).
+The mistakes are the builder's wiring: the keys, the knob and the direction
+key. C + STOP's 28 off commands come from the firmware and STOP's V0 is not
+the knob's, so neither changes. The kit cannot tell what the station makes
+of an item. After an item that cannot pass it goes on with the next, as a
+builder does who presses on: it prints the item's "schritt" line once its
+commands are out, "fertig" after the twelfth, and with --halten it then
+holds its connection, so that a test can see in the window which items
+stayed open. "fertig" therefore tells that the kit is through, not that it
+passed (bausatz_besteht of tests/hilfen/skript_grundlagen.sh is no proof
+for a kit with a mistake).
 
 Prints one line per stage, flushed, for the scripts to wait on:
   angemeldet MAC ADRESSE         the first announcement is out
   gefunden NAME ADRESSE PORT S   the service, S seconds after the kit started
   rechner NAME                   the host its SRV record names
   verbunden, uebernommen         connected; the loco is acquired
-  schritt K SCHLUESSEL S         item K done; its commands took S seconds
+  unbekannte_zeile TEXT          the line of --unbekannte-zeile is sent
+  schritt K SCHLUESSEL S         item K's commands are out; they took S s
   fertig                         after the twelfth item
   gehalten                       holding the connection
   verbindung_beendet             the server ended the connection
@@ -67,15 +100,52 @@ ERSTE_MAC = "24:6F:28:0A:1B:2C"
 ZWEITE_MAC = "24:6F:28:0A:1B:2D"
 
 
-def schritte():
+class Fehler:
+    """What a wrongly built kit does differently; by default nothing."""
+
+    def __init__(self, vertauscht=None, tot=None, hoechste_fahrstufe=None,
+                 nicht_zurueck_auf_0=False, nur_eine_richtung=False):
+        self.vertauscht = vertauscht
+        self.tot = tot
+        self.hoechste_fahrstufe = hoechste_fahrstufe
+        self.nicht_zurueck_auf_0 = nicht_zurueck_auf_0
+        self.nur_eine_richtung = nur_eine_richtung
+
+    def funktion(self, taste):
+        """The function a key sends, or None for a dead key."""
+        if taste == self.tot:
+            return None
+        if self.vertauscht:
+            a, b = self.vertauscht
+            return b if taste == a else a if taste == b else taste
+        return taste
+
+    def fahrstufen(self, stufen):
+        """The knob's steps as the faulty knob gives them; a step that
+        equals the one before is no change and sends nothing."""
+        gegeben = []
+        for v in stufen:
+            if self.hoechste_fahrstufe is not None:
+                v = min(v, self.hoechste_fahrstufe)
+            if self.nicht_zurueck_auf_0:
+                v = max(v, 1)
+            if not gegeben or gegeben[-1] != v:
+                gegeben.append(v)
+        return gegeben
+
+
+def schritte(fehler=None):
     """The twelve items as (key, commands), in the order the window asks for them."""
+    fehler = fehler or Fehler()
     liste = [("stop", ["M0A*<;>V0", "M0A*<;>X"])]
     for n in (0, 1, 2, 3, 4, 8, 12, 16):
-        liste.append((f"f{n}", [f"M0A{LOK}<;>F1{n}", f"M0A{LOK}<;>F0{n}"]))
-    liste.append(("richtung", ["M0A*<;>R0", "M0A*<;>R1"]))
+        f = fehler.funktion(n)
+        liste.append((f"f{n}", [] if f is None else [f"M0A{LOK}<;>F1{f}", f"M0A{LOK}<;>F0{f}"]))
+    richtungen = ["R0", "R0"] if fehler.nur_eine_richtung else ["R0", "R1"]
+    liste.append(("richtung", [f"M0A*<;>{r}" for r in richtungen]))
     hoch = [10, 30, 60, 90, 120, 126]
     runter = [100, 60, 20, 0]
-    liste.append(("geschwindigkeit", [f"M0A*<;>V{v}" for v in hoch + runter]))
+    liste.append(("geschwindigkeit", [f"M0A*<;>V{v}" for v in fehler.fahrstufen(hoch + runter)]))
     liste.append(("reset", [f"M0A{LOK}<;>F0{n}" for n in range(28)]))
     return liste
 
@@ -189,12 +259,12 @@ class Verbindung:
         with self.sperre:
             self.sock.sendall(daten)
 
-    def befehl(self, text):
+    def befehl(self, text, abstand=None):
         """An empty CR LF line, then the command, as ESP32 clients send it."""
         with self.sperre:
             self.sock.sendall(b"\r\n")
             self.sock.sendall(text.encode() + b"\r\n")
-        time.sleep(self.abstand)
+        time.sleep(self.abstand if abstand is None else abstand)
 
     def zeilen_lesen(self, anzahl, frist):
         gelesen = []
@@ -244,6 +314,43 @@ def uebernahme_pruefen(verbindung):
         scheitern(f"acquisition: expected the 32 lines {erwartet}, got {zeilen}")
 
 
+def tastenpaar(text):
+    try:
+        a, b = (int(t) for t in text.split(":"))
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"'{text}' is no pair of keys A:B") from None
+    if a == b or not (0 <= a <= 28 and 0 <= b <= 28):
+        raise argparse.ArgumentTypeError(f"'{text}': two different keys of 0 to 28")
+    return a, b
+
+
+def taste(text):
+    n = int(text)
+    if not 0 <= n <= 28:
+        raise argparse.ArgumentTypeError(f"{n}: a key of 0 to 28")
+    return n
+
+
+def fahrstufe(text):
+    s = int(text)
+    if not 0 <= s <= 126:
+        raise argparse.ArgumentTypeError(f"{s}: a speed step of 0 to 126")
+    return s
+
+
+def sekunden(text):
+    s = float(text)
+    if not s >= 0:
+        raise argparse.ArgumentTypeError(f"{text}: seconds, not negative")
+    return s
+
+
+def eine_zeile(text):
+    if not text or "\r" in text or "\n" in text:
+        raise argparse.ArgumentTypeError("one line, not empty")
+    return text
+
+
 def main():
     p = argparse.ArgumentParser(description="A simulated TARVOK kit.")
     p.add_argument("--adresse", required=True, help="the kit's own IPv4 address")
@@ -256,8 +363,18 @@ def main():
     p.add_argument("--abstand", type=float, default=0.05, help="seconds between commands")
     p.add_argument("--pause", type=float, default=0.2, help="seconds between items")
     p.add_argument("--frist", type=float, default=20.0, help="seconds to find the server")
-    p.add_argument("--nur-suchen", action="store_true", help="search for the server, nothing else")
+    nur = p.add_mutually_exclusive_group()
+    nur.add_argument("--nur-suchen", action="store_true", help="search for the server, nothing else")
+    nur.add_argument("--nur-anmelden", action="store_true", help="announce itself and search, never connect")
+    p.add_argument("--vertauscht", type=tastenpaar, metavar="A:B", help="function keys A and B swapped")
+    p.add_argument("--tot", type=taste, metavar="N", help="function key N sends nothing")
+    p.add_argument("--hoechste-fahrstufe", type=fahrstufe, metavar="S", help="the speed knob ends at S")
+    p.add_argument("--nicht-zurueck-auf-0", action="store_true", help="the speed knob never goes below 1")
+    p.add_argument("--nur-eine-richtung", action="store_true", help="the direction key sends R0 only")
+    p.add_argument("--reset-abstand", type=sekunden, metavar="S", help="seconds between C + STOP's off commands")
+    p.add_argument("--unbekannte-zeile", type=eine_zeile, metavar="TEXT", help="one unknown line after the acquisition")
     a = p.parse_args()
+    fehler = Fehler(a.vertauscht, a.tot, a.hoechste_fahrstufe, a.nicht_zurueck_auf_0, a.nur_eine_richtung)
     mac = a.mac or (ZWEITE_MAC if a.zweites_geraet else ERSTE_MAC)
     name = "TARVOK-2" if a.zweites_geraet else "TARVOK"
     beginn = time.monotonic()
@@ -285,6 +402,12 @@ def main():
     ausgeben(f"gefunden {dienst} {ziel} {port} {time.monotonic() - beginn:.2f}")
     ausgeben(f"rechner {rechner}")
 
+    if a.nur_anmelden:
+        sys.stdin.read()
+        ankuendigung.ende.set()
+        suche.schliessen()
+        return
+
     verbindung = Verbindung(a.adresse, ziel, port, a.abstand)
     ausgeben("verbunden")
     periode = begruessung_pruefen(verbindung)
@@ -295,6 +418,9 @@ def main():
     verbindung.befehl(f"M0+{LOK}<;>{LOK}")
     uebernahme_pruefen(verbindung)
     ausgeben("uebernommen")
+    if a.unbekannte_zeile is not None:
+        verbindung.befehl(a.unbekannte_zeile)
+        ausgeben(f"unbekannte_zeile {a.unbekannte_zeile}")
 
     weiter = queue.Queue()
 
@@ -319,7 +445,7 @@ def main():
     if a.halten:
         threading.Thread(target=stdin_lesen, daemon=True).start()
 
-    alle = schritte()
+    alle = schritte(fehler)
     naechster = 0
     grenze = min(a.schritte, len(alle))
     while True:
@@ -327,8 +453,9 @@ def main():
             schluessel, befehle = alle[naechster]
             time.sleep(a.pause)
             anfang = time.monotonic()
+            abstand = a.reset_abstand if schluessel == "reset" else None
             for befehl in befehle:
-                verbindung.befehl(befehl)
+                verbindung.befehl(befehl, abstand)
             naechster += 1
             ausgeben(f"schritt {naechster} {schluessel} {time.monotonic() - anfang:.2f}")
             if naechster == len(alle):

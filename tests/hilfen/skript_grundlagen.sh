@@ -17,8 +17,9 @@
 # veth_verbinden. The checks: fail/ok, warte_auf, erwarte, warte_auf_ende;
 # those of the program and the simulated kit, bausatz_findet,
 # bausatz_besteht, programm_endet, bausatz_sieht_ende and
-# dienst_zurueckgezogen. Besides: xvfb_starten, avahi_laufzeit and
-# avahi_starten.
+# dienst_zurueckgezogen; those of the window reader, fensterleser_vorladen,
+# fensterzeile and fensterzeile_abwarten. Besides: xvfb_starten,
+# avahi_laufzeit and avahi_starten.
 
 SKRIPT_HILFEN=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # The script's own path, to run it again: taken when this is sourced, which
@@ -200,6 +201,53 @@ dienst_zurueckgezogen() {
     if erwarte "$2" "${5:-dienst_entfernt $DIENST}" 5 "$1 did not see the service withdrawn"; then
         ok "$1 saw the service withdrawn $(seit "$3") after $4"
     fi
+}
+
+# --- the window reader -------------------------------------------------------
+# (tests/hilfen/fensterleser.cpp: loaded into the real program, it writes
+# each changed text of the window's named labels to the file given in
+# TARVOK_FENSTERLESER_DATEI, a line "<milliseconds>\t<objectName>\t<text>"
+# each, a newline in the text written as \n)
+
+# fensterleser_vorladen PROGRAM LIBRARY: the LD_PRELOAD that loads the
+# reader LIBRARY into PROGRAM, for that one command only (exported, it
+# would load Qt into every tool the script runs), and for the program
+# itself, not a wrapper such as timeout: the reader takes its variable out
+# of the environment of the process it is loaded into, for that process's
+# children to do nothing.
+#
+#   LD_PRELOAD=$(fensterleser_vorladen "$programm" "$leser") \
+#       TARVOK_FENSTERLESER_DATEI="$tmp/fenster" "$programm" &
+#
+# In the AddressSanitizer build its runtime goes first: it refuses to run
+# behind a preloaded library, and the reader, built with the same flags,
+# needs it too.
+fensterleser_vorladen() {
+    local asan
+    asan=$(ldd "$1" | awk '$1 ~ /^libasan\.so/ { print $3 }')
+    echo "${asan:+$asan }$2"
+}
+
+# fensterzeile FILE LABEL: the latest text of LABEL in FILE, as the file has
+# it (a newline as \n); status 1 while FILE has none.
+fensterzeile() {
+    awk -F '\t' -v name="$2" '$2 == name { text = substr($0, length($1) + length($2) + 3); da = 1 }
+        END { if (!da) exit 1; print text }' "$1" 2>/dev/null
+}
+
+# fensterzeile_abwarten FILE LABEL TEXT SECONDS: waits until the latest
+# text of LABEL in FILE holds TEXT (a fixed string, in the file's form);
+# when it does not within SECONDS, shows LABEL's last lines and returns 1.
+# Meant for a condition, as erwarte is, but it fails nothing itself.
+fensterzeile_abwarten() {
+    local datei=$1 name=$2 text=$3 sekunden=$4 zuletzt i
+    for ((i = 0; i < sekunden * 20; i++)); do
+        zuletzt=$(fensterzeile "$datei" "$name") && [[ $zuletzt == *"$text"* ]] && return 0
+        sleep 0.05
+    done
+    echo "the window's $name did not show \"$text\" within $sekunden s; its last lines in $datei:"
+    awk -F '\t' -v name="$name" '$2 == name' "$datei" 2>/dev/null | tail -5
+    return 1
 }
 
 # --- networks ---------------------------------------------------------------

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The real program with the window reader loaded (tests/hilfen/fensterleser.cpp,
+# by LD_PRELOAD), on Qt's offscreen platform, against simulated kits in the
+# kits' WLAN (zwei_netze_aufbauen); what the window showed is read from the
+# reader's file. Each part starts the program afresh, with a home of its own.
+#   1. Without a protocol folder the program ends with status 1 as ever:
+#      the reader, which has no application to read, holds nothing up and
+#      writes nothing.
+#   2. A sound kit passes all twelve items: the file shows the server ready,
+#      the kit's MAC, every item ticked, the success hint, and the success
+#      box's text with its line breaks written as \n; each line has the
+#      reader's form, the times in order. SIGTERM ends the program within
+#      2 s with status 0, and the kit sees its connection end and the
+#      service withdrawn.
+#   3. A wrongly built kit (F12 and F13 swapped, F3 dead, the direction key
+#      sending R0 only, a knob that never returns to 0, C + STOP's off
+#      commands too slow for the 5 s, and an unknown line): it goes through
+#      all items and holds; the items these break stay open, the others
+#      are ticked, the hint asks for F3, and no row is written.
+#   4. A knob that ends at 118: only the speed item stays open, and the hint
+#      asks for 126.
+#   5. A kit that announces itself but never connects: the window shows its
+#      MAC and asks for STOP; its line counts the kit's DNS-SD queries and
+#      no connection.
+#
+#   programm_fensterleser.sh PROGRAM KIT READER_LIBRARY
+set -euo pipefail
+. "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
+namensraeume_betreten "$@"
+skript_beginnen
+zwei_netze_aufbauen
+
+programm=$(realpath "$1")
+bausatz=$(realpath "$2")
+vorladen=$(fensterleser_vorladen "$programm" "$(realpath "$3")")
+MAC=24:6F:28:0A:1B:2C
+SCHLUESSEL=(stop f0 f1 f2 f3 f4 f8 f12 f16 richtung geschwindigkeit reset)
+export QT_QPA_PLATFORM=offscreen
+
+# programm_starten NAME: the program with the reader, its file
+# $tmp/NAME.fenster, its home $tmp/NAME; ready once the window says so.
+programm_starten() {
+    teil=$1
+    fenster="$tmp/$teil.fenster"
+    mkdir -p "$tmp/$teil/Documents"
+    HOME="$tmp/$teil" LD_PRELOAD="$vorladen" TARVOK_FENSTERLESER_DATEI="$fenster" \
+        "$programm" >"$tmp/$teil.out" 2>"$tmp/$teil.err" &
+    pid=$!
+    prozesse+=("$pid")
+    beginn=$(jetzt)
+    if ! fensterzeile_abwarten "$fenster" serverstatus_label "Testserver ist bereit." 20; then
+        cat "$tmp/$teil.err"
+        fail "$teil: the window did not say that the server is ready"
+        exit 1
+    fi
+}
+
+# zeigt LABEL TEXT [SECONDS]: the window's LABEL shows TEXT (within 5 s).
+zeigt() {
+    if fensterzeile_abwarten "$fenster" "$1" "$2" "${3:-5}"; then
+        ok "$teil: $1 shows \"$2\""
+    else
+        fail "$teil: $1 does not show \"$2\""
+    fi
+}
+
+# marken OPEN...: the items OPEN are open in the window and all others are
+# ticked, once the kit's last line has been seen by the window (the
+# window's pump and the reader each take up to 100 ms).
+marken() {
+    sleep 1
+    local schluessel soll ist falsch=""
+    for schluessel in "${SCHLUESSEL[@]}"; do
+        soll=✓
+        [[ " $* " == *" $schluessel "* ]] && soll=○
+        ist=$(fensterzeile "$fenster" "marke_$schluessel") || ist="(none)"
+        [ "$ist" = "$soll" ] || falsch+=" $schluessel:$ist"
+    done
+    if [ -z "$falsch" ]; then
+        ok "$teil: open ${*:-none}, the other items ticked"
+    else
+        fail "$teil: items not as expected (open: ${*:-none}):$falsch"
+    fi
+}
+
+# programm_beenden: SIGTERM, which ends the program within 2 s.
+programm_beenden() {
+    ende=$(jetzt)
+    kill -TERM "$pid"
+    programm_endet "$pid" 2 "$teil: SIGTERM" "$ende" "$tmp/$teil.err"
+}
+
+# --- 1: no protocol folder, no application ---------------------------------
+: >"$tmp/datei"
+HOME="$tmp/datei" LD_PRELOAD="$vorladen" TARVOK_FENSTERLESER_DATEI="$tmp/ohne_ordner.fenster" \
+    "$programm" >/dev/null 2>"$tmp/ohne_ordner.err" &
+pid=$!
+prozesse+=("$pid")
+if ! warte_auf_ende "$pid" 10; then
+    fail "without a protocol folder the program still runs after 10 s"
+elif [ "$status" -eq 1 ] && grep -q "Der Protokollordner konnte nicht angelegt werden:" "$tmp/ohne_ordner.err"; then
+    ok "without a protocol folder the program ended with status 1 and its message"
+else
+    cat "$tmp/ohne_ordner.err"; fail "without a protocol folder: status $status"
+fi
+if [ -e "$tmp/ohne_ordner.fenster" ]; then
+    cat "$tmp/ohne_ordner.fenster"; fail "the reader wrote without an application"
+fi
+
+# --- 2: a sound kit -----------------------------------------------------------
+programm_starten bestanden
+ok "$teil: the window said the server is ready $(seit "$beginn") after the start"
+"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten </dev/null >"$tmp/$teil.log" 2>&1 &
+prozesse+=($!)
+bausatz_besteht "$tmp/$teil.log" "$beginn" 30 "$tmp/$teil.err"
+zeigt mac_label "$MAC"
+zeigt hinweis_label "TARVOK-TEST ERFOLGREICH. Alle Prüfschritte wurden erkannt und das Ergebnis wurde gespeichert."
+zeigt qt_msgbox_label 'Der TARVOK-Selbsttest wurde erfolgreich abgeschlossen.\n\nMAC-Adresse: '"$MAC"'\n\n'
+marken
+if awk -F '\t' 'NF < 3 || $1 !~ /^[0-9]+$/ || $2 == "" || $1 + 0 < vorher { print "line " NR ": " $0; falsch = 1 }
+        { vorher = $1 + 0 } END { exit falsch }' "$fenster"; then
+    ok "$teil: $(wc -l <"$fenster") lines, each time, name and text, the times in order"
+else
+    fail "$teil: lines not of the reader's form"
+fi
+programm_beenden
+bausatz_sieht_ende "$tmp/$teil.log" "$ende" SIGTERM
+
+# --- 3: a wrongly built kit -----------------------------------------------------
+programm_starten fehlerhaft
+"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten --vertauscht 12:13 --tot 3 --nur-eine-richtung \
+    --nicht-zurueck-auf-0 --reset-abstand 0.2 --unbekannte-zeile "XTARVOK unbekannt" \
+    </dev/null >"$tmp/$teil.log" 2>&1 &
+prozesse+=($!)
+if erwarte "$tmp/$teil.log" gehalten 40 "$teil: the kit did not get through its items" "$tmp/$teil.err" &&
+    [ "$(grep -c '^schritt ' "$tmp/$teil.log")" -eq 12 ] && grep -qx "unbekannte_zeile XTARVOK unbekannt" "$tmp/$teil.log"; then
+    ok "$teil: the kit sent its unknown line and all twelve items, and holds its connection"
+else
+    cat "$tmp/$teil.log"; fail "$teil: the kit's stage lines"
+fi
+zeigt mac_label "$MAC"
+zeigt hinweis_label "Bitte jetzt F3 betätigen."
+marken f3 f12 richtung geschwindigkeit reset
+if grep -qs ERFOLGREICH "$tmp/$teil/Documents/TARVOK-Selbsttest/tarvok_selbsttest.csv"; then
+    fail "$teil: a row was written for the faulty kit"
+fi
+grep -q verbindung_beendet "$tmp/$teil.log" && fail "$teil: the kit's connection ended before the program did"
+programm_beenden
+
+# --- 4: a knob that ends at 118 -----------------------------------------------------
+programm_starten fahrstufe_118
+"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten --hoechste-fahrstufe 118 \
+    </dev/null >"$tmp/$teil.log" 2>&1 &
+prozesse+=($!)
+erwarte "$tmp/$teil.log" gehalten 30 "$teil: the kit did not get through its items" "$tmp/$teil.err" || true
+zeigt hinweis_label "Bitte die Geschwindigkeit von 0 auf 126 erhöhen."
+marken geschwindigkeit
+programm_beenden
+
+# --- 5: announced, never connected ----------------------------------------------------
+programm_starten nur_angemeldet
+# Its stdin is a fifo held open by fd 8: the kit goes on announcing itself
+# until the script ends.
+mkfifo "$tmp/$teil.steuer"
+"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --nur-anmelden \
+    <"$tmp/$teil.steuer" >"$tmp/$teil.log" 2>&1 &
+prozesse+=($!)
+exec 8>"$tmp/$teil.steuer"
+erwarte "$tmp/$teil.log" gefunden 20 "$teil: the kit did not find the service" || true
+zeigt mac_label "$MAC"
+zeigt hinweis_label "Bitte jetzt STOP betätigen."
+# The server reports its counts about once a second.
+zeigt beobachtungen_label "(von $BAUSATZ1), 0 Verbindungen." 5
+grep -q verbunden "$tmp/$teil.log" && fail "$teil: the kit connected"
+programm_beenden
+exec 8>&-
+
+[ $fehler -eq 0 ] && echo "programm_fensterleser: all checks passed"
+exit $fehler
