@@ -103,9 +103,6 @@ std::string funktion_wartet(const BausatzVerlauf& v, int erwartet) {
     if (v.statt_fuer == erwartet && !v.statt.empty()) {
         text = " Statt " + f(erwartet) + " kam " + funktionen_text(v.statt) + " an: Tasten vertauscht?";
     }
-    if (v.aus.test(static_cast<std::size_t>(erwartet))) {
-        return text + " " + f(erwartet) + " kam nur als AUS an.";
-    }
     return text + " " + f(erwartet) + " kam noch nicht an.";
 }
 

@@ -52,7 +52,6 @@ void BausatzVerlauf::aktion(const Tastenaktion& a, std::string_view zeile, doubl
     zuletzt = Zeile{.aktion = a, .text = a.art == Art::sonstige ? zeilenanfang(zeile) : std::string(), .zeit = jetzt};
     switch (a.art) {
     case Art::funktion: {
-        (a.ein ? ein : aus).set(funktionsplatz(a.wert));
         if (a.ein && erwartet && a.wert != static_cast<std::uint64_t>(*erwartet)) {
             const int nummer = static_cast<int>(funktionsplatz(a.wert));
             if (statt_fuer != erwartet) {

@@ -18,8 +18,8 @@ namespace tarvok {
 // only, a C + STOP too slow for the reset window. The evaluation keeps it
 // beside the test record, from the same lines and under the same lock.
 struct BausatzVerlauf {
-    // Function numbers up to this one are remembered one by one, higher ones
-    // all as this one: WiThrottle throttles have 69 functions, F0 to F68.
+    // Function numbers above the last of a WiThrottle throttle's 69 (F0 to
+    // F68) are remembered as that one.
     static constexpr std::size_t FUNKTIONEN = 69;
     // Lines of the test shown as they came are cut to this many bytes.
     static constexpr std::size_t ZEILENLAENGE = 40;
@@ -36,8 +36,6 @@ struct BausatzVerlauf {
     };
     std::optional<Zeile> zuletzt{};
 
-    std::bitset<FUNKTIONEN> ein{}; // functions seen switched on
-    std::bitset<FUNKTIONEN> aus{}; // functions seen switched off
     // Functions switched on while `statt_fuer`, the first required function
     // not yet seen, was awaited: each once, in the order they came.
     std::optional<int> statt_fuer{};

@@ -147,7 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
         // What came for another item before does not count as instead.
         Fall{"richtige_taste_danach", stop() + funktionen_bis(8) + taste(13) + taste(12),
              {"F16 kam noch nicht an."}, {"Statt"}},
-        Fall{"nur_aus", stop() + funktionen_bis(8) + Folge{{"M0AS3<;>F012"}}, {"F12 kam nur als AUS an."}, {}},
         Fall{"geschwindigkeit_bis_118", bis_zur_geschwindigkeit() + fahrstufen(0, 118, 2),
              {"Höchste Fahrstufe bisher 118 von 126."}, {}},
         Fall{"geschwindigkeit_nie_zurueck", bis_zur_geschwindigkeit() + fahrstufen(0, 126, 6) + fahrstufen(120, 1, -7),

@@ -16,12 +16,18 @@
 #      sending R0 only, a knob that never returns to 0, C + STOP's off
 #      commands too slow for the 5 s, and an unknown line): it goes through
 #      all items and holds; the items these break stay open, the others
-#      are ticked, the hint asks for F3, and no row is written.
-#   4. A knob that ends at 118: only the speed item stays open, and the hint
-#      asks for 126.
-#   5. A kit that announces itself but never connects: the window shows its
+#      are ticked, the hint asks for F3, the line below it says that F3
+#      never came and what came instead, and counts the unknown line; no
+#      row is written.
+#   4. F12 and F13 swapped, the kit stopping after F12's item: the hint
+#      asks for F12, and the line below it says that F13 came instead.
+#   5. A knob that ends at 118: only the speed item stays open, the hint
+#      asks for 126, and the line below it names 118.
+#   6. C + STOP's 28 off commands 200 ms apart: only the reset item stays
+#      open, and the line below the hint says how many came within 5.0 s.
+#   7. A kit that announces itself but never connects: the window shows its
 #      MAC and asks for STOP; its line counts the kit's DNS-SD queries and
-#      no connection.
+#      no connection, and the line below the hint that no key came.
 #
 #   programm_fensterleser.sh PROGRAM KIT READER_LIBRARY
 set -euo pipefail
@@ -140,6 +146,8 @@ else
 fi
 zeigt mac_label "$MAC"
 zeigt hinweis_label "Bitte jetzt F3 betätigen."
+zeigt bausatz_label "Statt F3 kam F4, F8, F13 und F16 an: Tasten vertauscht? F3 kam noch nicht an."
+zeigt bausatz_label "1 Zeile zählt für den Test nicht."
 marken f3 f12 richtung geschwindigkeit reset
 if grep -qs ERFOLGREICH "$tmp/$teil/Documents/TARVOK-Selbsttest/tarvok_selbsttest.csv"; then
     fail "$teil: a row was written for the faulty kit"
@@ -147,17 +155,41 @@ fi
 grep -q verbindung_beendet "$tmp/$teil.log" && fail "$teil: the kit's connection ended before the program did"
 programm_beenden
 
-# --- 4: a knob that ends at 118 -----------------------------------------------------
+# --- 4: F12 and F13 swapped, as far as F12 ---------------------------------------------
+programm_starten vertauscht
+"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten --vertauscht 12:13 --schritte 8 \
+    </dev/null >"$tmp/$teil.log" 2>&1 &
+prozesse+=($!)
+erwarte "$tmp/$teil.log" gehalten 30 "$teil: the kit did not get through its items" "$tmp/$teil.err" || true
+zeigt hinweis_label "Bitte jetzt F12 betätigen."
+zeigt bausatz_label "Statt F12 kam F13 an: Tasten vertauscht? F12 kam noch nicht an."
+programm_beenden
+
+# --- 5: a knob that ends at 118 -----------------------------------------------------
 programm_starten fahrstufe_118
 "${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten --hoechste-fahrstufe 118 \
     </dev/null >"$tmp/$teil.log" 2>&1 &
 prozesse+=($!)
 erwarte "$tmp/$teil.log" gehalten 30 "$teil: the kit did not get through its items" "$tmp/$teil.err" || true
 zeigt hinweis_label "Bitte die Geschwindigkeit von 0 auf 126 erhöhen."
+zeigt bausatz_label "Höchste Fahrstufe bisher 118 von 126."
 marken geschwindigkeit
 programm_beenden
 
-# --- 5: announced, never connected ----------------------------------------------------
+# --- 6: C + STOP too slow ----------------------------------------------------------
+programm_starten reset_langsam
+"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten --reset-abstand 0.2 \
+    </dev/null >"$tmp/$teil.log" 2>&1 &
+prozesse+=($!)
+erwarte "$tmp/$teil.log" gehalten 40 "$teil: the kit did not get through its items" "$tmp/$teil.err" || true
+zeigt hinweis_label "Bitte jetzt C und STOP gleichzeitig betätigen. "
+# 28 commands 0.2 s apart take 5.4 s: 25 or 26 of them fit the 5.0 s,
+# as the timers of kit and PC fall.
+zeigt bausatz_label " von 28 Funktionen kamen innerhalb von 5,0 s als AUS an, es fehlen F0"
+marken reset
+programm_beenden
+
+# --- 7: announced, never connected ----------------------------------------------------
 programm_starten nur_angemeldet
 # Its stdin is a fifo held open by fd 8: the kit goes on announcing itself
 # until the script ends.
@@ -171,6 +203,7 @@ zeigt mac_label "$MAC"
 zeigt hinweis_label "Bitte jetzt STOP betätigen."
 # The server reports its counts about once a second.
 zeigt beobachtungen_label "(von $BAUSATZ1), 0 Verbindungen." 5
+zeigt bausatz_label "Vom TARVOK kam noch kein Tastendruck an."
 grep -q verbunden "$tmp/$teil.log" && fail "$teil: the kit connected"
 programm_beenden
 exec 8>&-
