@@ -296,22 +296,22 @@ private:
     int version_;
     std::bitset<FELDER.size()> gesehen_{};
     Regeltext r_{};
-    std::optional<long> aktion_{};     // of the grammar: Allow, Block, ByPass
-    bool umgehen_ = false;             // ByPass
+    std::optional<long> aktion_{};
+    bool umgehen_ = false; // Action=ByPass
     std::optional<long> richtung_{};
     std::optional<long> protokoll_{};
     long profile_ = 0;
     std::optional<std::string> name_{};
-    bool authentifizieren_ = false;    // Security=Authenticate
-    bool verschluesseln_ = false;      // Security=AuthenticateEncrypt
-    bool ohne_kapselung_ = false;      // Security2_9=An-NoEncap
-    bool verschluesselung_nego_ = false; // Security2=AnE-Nego
-    bool berechtigte_gegenstellen_ = false; // RMauth or RUAuth
-    bool nur_lokal_ = false;           // LOM=TRUE
-    std::optional<int> ueberspringen_bis_{}; // SkipVer
+    bool authentifizieren_ = false;         // Security=Authenticate
+    bool verschluesseln_ = false;           // Security=AuthenticateEncrypt
+    bool ohne_kapselung_ = false;           // Security2_9=An-NoEncap
+    bool verschluesselung_nego_ = false;    // Security2=AnE-Nego
+    bool berechtigte_gegenstellen_ = false; // RMauth= or RUAuth=
+    bool nur_lokal_ = false;                // LOM=TRUE
+    std::optional<int> ueberspringen_bis_{}; // SkipVer=
     std::vector<Plattform> plattformen_{};
-    std::string lokal4_{}, lokal6_{}, fern4_{}, fern6_{};
-    std::string tupel_{}; // TTK=
+    // The addresses by family, and the trust tuples (TTK=).
+    std::string lokal4_{}, lokal6_{}, fern4_{}, fern6_{}, tupel_{};
     bool fern6_schluesselwort_ = false;
 };
 
@@ -359,6 +359,8 @@ bool Leser::entfernter_port(Feld feld, std::string_view wert) {
     if (protokoll_ != PROTOKOLL_TCP && protokoll_ != PROTOKOLL_UDP) {
         return false;
     }
+    // CortanaOut (2.28) is a remote port keyword without a token of its
+    // own in the grammar, like mDNS above.
     const bool gueltig = feld == Feld::rport ? port(wert).has_value()
                                              : ist_portbereich(wert) ||
                                                    eins_von(wert, {"IPTLSOut", "IPHTTPSOut", "CortanaOut"});
@@ -508,7 +510,6 @@ bool Leser::auswerten(Feld feld, std::string_view wert) {
         ueberspringen_bis_ = version_lesen(wert);
         return ueberspringen_bis_.has_value();
     case Feld::platform: {
-        Plattform p;
         const auto art = teilen(wert, ':');
         const auto versionen = art ? teilen(art->second, ':') : std::nullopt;
         const std::optional<long> a = art ? zahl(art->first, 9, 7) : std::nullopt;
