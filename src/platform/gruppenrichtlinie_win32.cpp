@@ -32,40 +32,63 @@ private:
     HKEY schluessel_ = nullptr;
 };
 
-std::optional<DWORD> dword_lesen(HKEY schluessel, const wchar_t* name) {
-    DWORD wert = 0;
-    DWORD groesse = sizeof wert;
+// NET_FW_ACTION of icftypes.h.
+constexpr long AKTION_SPERREN = 0;
+constexpr long AKTION_ERLAUBEN = 1;
+
+// A switch of the policy's, 0 or 1 as [MS-GPFAS] 2.2.3 has them: empty
+// where the policy does not set it; false where it is set but not in that
+// form, which Windows' own reading of it is not known for.
+bool schalter_lesen(HKEY schluessel, const wchar_t* name, std::optional<DWORD>& wert) {
+    DWORD daten = 0;
+    DWORD groesse = sizeof daten;
     DWORD art = 0;
-    if (::RegQueryValueExW(schluessel, name, nullptr, &art, reinterpret_cast<BYTE*>(&wert), &groesse) !=
-            ERROR_SUCCESS ||
-        art != REG_DWORD) {
-        return std::nullopt;
+    const LONG gelesen =
+        ::RegQueryValueExW(schluessel, name, nullptr, &art, reinterpret_cast<BYTE*>(&daten), &groesse);
+    if (gelesen == ERROR_FILE_NOT_FOUND) {
+        return true;
     }
-    return wert;
+    if (gelesen != ERROR_SUCCESS || art != REG_DWORD || groesse != sizeof daten || daten > 1) {
+        return false;
+    }
+    wert = daten;
+    return true;
 }
 
-std::optional<bool> schalter(HKEY schluessel, const wchar_t* name) {
-    const std::optional<DWORD> wert = dword_lesen(schluessel, name);
-    return wert ? std::optional<bool>(*wert != 0) : std::nullopt;
+bool ja_nein_lesen(HKEY schluessel, const wchar_t* name, std::optional<bool>& wert) {
+    std::optional<DWORD> daten;
+    if (!schalter_lesen(schluessel, name, daten)) {
+        return false;
+    }
+    if (daten) {
+        wert = *daten == 1;
+    }
+    return true;
 }
 
-// A profile's settings; false where its key exists but cannot be read.
-bool profil_lesen(HKEY richtlinie, const wchar_t* name, Gruppenrichtlinie::Profil& profil) {
+enum class Gefunden { nein, ja, unlesbar };
+
+// A profile's settings.
+Gefunden profil_lesen(HKEY richtlinie, const wchar_t* name, Gruppenrichtlinie::Profil& profil) {
     Schluessel s;
     const LONG geoeffnet = s.oeffnen(richtlinie, name);
     if (geoeffnet == ERROR_FILE_NOT_FOUND) {
-        return true;
+        return Gefunden::nein;
     }
-    if (geoeffnet != ERROR_SUCCESS) {
-        return false;
+    std::optional<DWORD> standard;
+    if (geoeffnet != ERROR_SUCCESS || !ja_nein_lesen(s.get(), L"EnableFirewall", profil.an) ||
+        !ja_nein_lesen(s.get(), L"DoNotAllowExceptions", profil.alles_eingehende_blockiert) ||
+        !schalter_lesen(s.get(), L"DefaultInboundAction", standard) ||
+        !ja_nein_lesen(s.get(), L"AllowLocalPolicyMerge", profil.lokale_regeln_gelten)) {
+        return Gefunden::unlesbar;
     }
-    profil.an = schalter(s.get(), L"EnableFirewall");
-    profil.alles_eingehende_blockiert = schalter(s.get(), L"DoNotAllowExceptions");
-    if (const std::optional<DWORD> standard = dword_lesen(s.get(), L"DefaultInboundAction")) {
-        profil.eingehend_standard = static_cast<long>(*standard);
+    // The policy writes 0 for allow and 1 for block ([MS-FASP] 2.2.38,
+    // FW_PROFILE_CONFIG_DEFAULT_INBOUND_ACTION), the other way round
+    // from NET_FW_ACTION.
+    if (standard) {
+        profil.eingehend_standard = *standard == 1 ? AKTION_SPERREN : AKTION_ERLAUBEN;
     }
-    profil.lokale_regeln_gelten = schalter(s.get(), L"AllowLocalPolicyMerge");
-    return true;
+    return Gefunden::ja;
 }
 
 // The policy's rules, one REG_SZ value each; nothing if one of them could
@@ -127,10 +150,20 @@ std::optional<Gruppenrichtlinie> gruppenrichtlinie_lesen(Programmvergleich& verg
         return std::nullopt;
     }
     Gruppenrichtlinie gelesen;
-    if (!profil_lesen(richtlinie.get(), L"DomainProfile", gelesen.domaene) ||
-        !profil_lesen(richtlinie.get(), L"PrivateProfile", gelesen.privat) ||
-        !profil_lesen(richtlinie.get(), L"PublicProfile", gelesen.oeffentlich)) {
+    const Gefunden domaene = profil_lesen(richtlinie.get(), L"DomainProfile", gelesen.domaene);
+    const Gefunden privat = profil_lesen(richtlinie.get(), L"PrivateProfile", gelesen.privat);
+    const Gefunden oeffentlich = profil_lesen(richtlinie.get(), L"PublicProfile", gelesen.oeffentlich);
+    if (domaene == Gefunden::unlesbar || privat == Gefunden::unlesbar || oeffentlich == Gefunden::unlesbar) {
         return std::nullopt;
+    }
+    // Policies written for Windows XP's two profiles: StandardProfile holds
+    // for the private and the public profile where the policy has neither
+    // of those ([MS-GPFAS] 2.2.3).
+    if (privat == Gefunden::nein && oeffentlich == Gefunden::nein) {
+        if (profil_lesen(richtlinie.get(), L"StandardProfile", gelesen.privat) == Gefunden::unlesbar) {
+            return std::nullopt;
+        }
+        gelesen.oeffentlich = gelesen.privat;
     }
     gelesen.regeln = regeln_lesen(richtlinie.get(), vergleich);
     return gelesen;

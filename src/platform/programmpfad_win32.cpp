@@ -49,6 +49,16 @@ std::wstring_view dateiname(std::wstring_view pfad) {
     return trenner == std::wstring_view::npos ? pfad : pfad.substr(trenner + 1);
 }
 
+// "C:\..." or "\\server\share\...". A relative path would be opened from
+// this program's current folder, which means nothing to the firewall.
+bool vollstaendig(std::wstring_view pfad) {
+    if (pfad.starts_with(L"\\\\")) {
+        return true;
+    }
+    const wchar_t buchstabe = pfad.empty() ? L'\0' : static_cast<wchar_t>(pfad[0] | 0x20);
+    return pfad.size() >= 3 && buchstabe >= L'a' && buchstabe <= L'z' && pfad[1] == L':' && pfad[2] == L'\\';
+}
+
 using Dateikennung = Programmvergleich::Dateikennung;
 
 std::optional<Dateikennung> kennung(const std::wstring& pfad) {
@@ -103,7 +113,8 @@ RegelProgramm Programmvergleich::pruefen(std::wstring_view anwendung) {
     // one of the same file name, or one in the short form. So a reading
     // of a thousand rules opens a file for few of them.
     const std::wstring_view name = dateiname(pfad);
-    if (!gleich_ohne_gross_klein(name, dateiname(eigenes_)) && name.find(L'~') == std::wstring_view::npos) {
+    if ((!gleich_ohne_gross_klein(name, dateiname(eigenes_)) && name.find(L'~') == std::wstring_view::npos) ||
+        !vollstaendig(pfad)) {
         return RegelProgramm::anderes;
     }
     if (!eigene_kennung_gelesen_) {

@@ -85,7 +85,7 @@ void netz_lesen(INetworkListManager& netzliste, const GUID& adapter, Netzanschlu
     }
 }
 
-std::vector<Netzanschluss> netze_lesen(const std::vector<Ipv4Adresse>& adressen) {
+std::vector<Netzanschluss> netze_lesen(const std::vector<Ipv4Adresse>& adressen, bool mit_com) {
     std::vector<Netzanschluss> netze;
     for (const Ipv4Adresse adresse : adressen) {
         netze.push_back({.adresse = adresse});
@@ -97,8 +97,9 @@ std::vector<Netzanschluss> netze_lesen(const std::vector<Ipv4Adresse>& adressen)
         return netze;
     }
     Com<INetworkListManager> netzliste;
-    const bool mit_netzliste = SUCCEEDED(::CoCreateInstance(CLSID_NetworkListManager, nullptr, CLSCTX_ALL,
-                                                            IID_INetworkListManager, netzliste.ziel_void()));
+    const bool mit_netzliste = mit_com && SUCCEEDED(::CoCreateInstance(CLSID_NetworkListManager, nullptr, CLSCTX_ALL,
+                                                                       IID_INetworkListManager,
+                                                                       netzliste.ziel_void()));
     for (Netzanschluss& anschluss : netze) {
         const std::optional<Adapter> adapter = adapter_mit(*liste, anschluss.adresse);
         if (!adapter) {
@@ -168,15 +169,16 @@ bool spaetere_eigenschaften_lesen(INetFwRule& r, FirewallRegel& regel) {
     if (FAILED(r.QueryInterface(__uuidof(INetFwRule3), r3.ziel_void())) || !r3) {
         return true;
     }
-    Bstr paket, besitzer;
+    Bstr paket;
     long sicherheit = 0;
-    if (FAILED(r3->get_LocalAppPackageId(paket.ziel())) || FAILED(r3->get_LocalUserOwner(besitzer.ziel())) ||
-        FAILED(r3->get_SecureFlags(&sicherheit))) {
+    if (FAILED(r3->get_LocalAppPackageId(paket.ziel())) || FAILED(r3->get_SecureFlags(&sicherheit))) {
         return false;
     }
     // A Store app's rule names its package, not a path: it is that app's,
-    // whatever its ApplicationName says.
-    if (!paket.breit().empty() || !besitzer.breit().empty()) {
+    // whatever its ApplicationName says. The owner is who made the rule
+    // ([MS-FASP] 2.2.37: "the security principal that owns the rule"), no
+    // condition on its traffic.
+    if (!paket.breit().empty()) {
         regel.programm = RegelProgramm::anderes;
     }
     regel.sicherheit = sicherheit;
@@ -289,12 +291,14 @@ void firewall_lesen(WindowsNetzstand& stand, Programmvergleich& vergleich) {
 WindowsNetzstand netzstand_lesen(const std::vector<Ipv4Adresse>& adressen) {
     WindowsNetzstand stand;
     const ComAufDiesemThread com;
-    if (!com.nutzbar()) {
-        return stand;
-    }
-    stand.netze = netze_lesen(adressen);
+    // The adapters and group policy's registry key need no COM: each
+    // address keeps its entry and its prefix, and the policy is read,
+    // also where COM cannot be had on this thread.
+    stand.netze = netze_lesen(adressen, com.nutzbar());
     Programmvergleich vergleich;
-    firewall_lesen(stand, vergleich);
+    if (com.nutzbar()) {
+        firewall_lesen(stand, vergleich);
+    }
     stand.richtlinie = gruppenrichtlinie_lesen(vergleich);
     return stand;
 }
