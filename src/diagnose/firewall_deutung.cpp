@@ -144,7 +144,8 @@ Deckung schnittstellen_decken(std::string_view arten, Verbindungsart art) {
 Deckung eingeschraenkt(const FirewallRegel& r, long aktion) {
     // The kit's own port is its own choice; the PC's address the kit
     // reaches may be one of several, or the broadcast.
-    Deckung d = alles(r.entfernte_ports) && alles(r.lokale_adressen) && !r.bestimmte_schnittstellen
+    Deckung d = alles(r.entfernte_ports) && alles(r.lokale_adressen) && !r.bestimmte_schnittstellen &&
+                        !r.bestimmte_nutzer
                     ? Deckung::sicher
                     : Deckung::vielleicht;
     // Traffic from beyond a NAT's edge is what edge traversal adds; for a
@@ -206,7 +207,10 @@ Geltend geltend(const WindowsNetzstand& stand, const FirewallProfil& lokal, cons
     Geltend g;
     g.profilbit = profilbit;
     g.an = gp.an ? gp.an : lokal.an;
-    g.alles_blockiert = gp.alles_eingehende_blockiert ? gp.alles_eingehende_blockiert : lokal.alles_eingehende_blockiert;
+    // "Block all inbound" holds where either store sets it; the policy's
+    // "no" does not lift the local "yes".
+    g.alles_blockiert = gp.alles_eingehende_blockiert == true ? gp.alles_eingehende_blockiert
+                                                               : lokal.alles_eingehende_blockiert;
     g.alles_blockiert_von_richtlinie = gp.alles_eingehende_blockiert == true;
     g.eingehend_standard = gp.eingehend_standard ? gp.eingehend_standard : lokal.eingehend_standard;
     g.quellen.push_back({&stand.richtlinie->regeln, true});

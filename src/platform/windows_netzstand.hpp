@@ -39,7 +39,10 @@ struct FirewallRegel {
     std::string schnittstellenarten{}; // "All", or some of "Lan", "Wireless", "RemoteAccess"
     bool bestimmte_schnittstellen = false; // Interfaces: only on the adapters it names
     bool randueberquerung = false;    // EdgeTraversal, or EdgeTraversalOptions other than deny
-    long sicherheit = 0;              // SecureFlags (INetFwRule3): IPsec required, NET_FW_AUTHENTICATE_TYPE bits
+    long sicherheit = 0;              // SecureFlags (INetFwRule3): IPsec required, a NET_FW_AUTHENTICATE_TYPE
+    // Local users or remote users or machines authorized (INetFwRule3):
+    // only their traffic meets the rule.
+    bool bestimmte_nutzer = false;
     std::string dienst{};             // ServiceName: empty for every process, "*" for every service
     RegelProgramm programm = RegelProgramm::alle; // also from LocalAppPackageId and LocalUserOwner
 

@@ -169,11 +169,16 @@ bool spaetere_eigenschaften_lesen(INetFwRule& r, FirewallRegel& regel) {
     if (FAILED(r.QueryInterface(__uuidof(INetFwRule3), r3.ziel_void())) || !r3) {
         return true;
     }
-    Bstr paket;
+    Bstr paket, lokale_nutzer, entfernte_nutzer, entfernte_rechner;
     long sicherheit = 0;
-    if (FAILED(r3->get_LocalAppPackageId(paket.ziel())) || FAILED(r3->get_SecureFlags(&sicherheit))) {
+    if (FAILED(r3->get_LocalAppPackageId(paket.ziel())) || FAILED(r3->get_SecureFlags(&sicherheit)) ||
+        FAILED(r3->get_LocalUserAuthorizedList(lokale_nutzer.ziel())) ||
+        FAILED(r3->get_RemoteUserAuthorizedList(entfernte_nutzer.ziel())) ||
+        FAILED(r3->get_RemoteMachineAuthorizedList(entfernte_rechner.ziel()))) {
         return false;
     }
+    regel.bestimmte_nutzer =
+        !lokale_nutzer.breit().empty() || !entfernte_nutzer.breit().empty() || !entfernte_rechner.breit().empty();
     // A Store app's rule names its package, not a path: it is that app's,
     // whatever its ApplicationName says. The owner is who made the rule
     // ([MS-FASP] 2.2.37: "the security principal that owns the rule"), no

@@ -247,10 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
         // app's too), certain addresses, another port, a port keyword,
         // certain interface kinds, services; and what the reading does not
         // judge: certain remote ports, certain local addresses, certain
-        // adapters, edge traversal, IPsec.
+        // adapters, edge traversal, IPsec, certain users.
         Fall{"sperrregeln_die_nicht_sicher_treffen",
              [](WindowsNetzstand& s) {
-                 std::vector<FirewallRegel> regeln(11, von_der_abfrage(SPERREN, P_ALLE)[1]);
+                 std::vector<FirewallRegel> regeln(12, von_der_abfrage(SPERREN, P_ALLE)[1]);
                  regeln[0].programm = RegelProgramm::anderes;
                  regeln[1].entfernte_adressen = "10.0.0.0/255.0.0.0";
                  regeln[2].lokale_ports = "137,138";
@@ -262,6 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                  regeln[8].bestimmte_schnittstellen = true;
                  regeln[9].randueberquerung = true;
                  regeln[10].sicherheit = 1;
+                 regeln[11].bestimmte_nutzer = true;
                  s.regeln = regeln;
              },
              bekannt},
@@ -430,6 +431,13 @@ INSTANTIATE_TEST_SUITE_P(
                  b.von_richtlinie = true;
                  b.privat_frei = true;
              }},
+        // "Block all inbound" holds where either store sets it.
+        Fall{"richtlinie_hebt_lokales_alles_blockieren_nicht_auf",
+             [](WindowsNetzstand& s) {
+                 s.oeffentlich.alles_eingehende_blockiert = true;
+                 s.richtlinie->oeffentlich.alles_eingehende_blockiert = false;
+             },
+             [](FirewallBefund& b) { b.alles_eingehende_blockiert = true; }},
         Fall{"richtlinie_schaltet_die_firewall_ab",
              [](WindowsNetzstand& s) {
                  s.oeffentlich.alles_eingehende_blockiert = true;
