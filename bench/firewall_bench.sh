@@ -6,8 +6,9 @@
 #      nothing changing, a firewall sentence on the line), against the
 #      reading every 5 s that the program made before it read on Windows'
 #      reports;
-#   2. a network made private → the line without its sentence, against
-#      the stand-in's own share: the time from the change to its event;
+#   2. Windows reports a network made private → the line without its
+#      sentence, against the 2.5 s such a change waited on average for the
+#      next reading every 5 s (the window reader takes up to 100 ms of it);
 #   3. one reading of 1,000 rules, against one of none
 #      (bench/windows/firewall_lesen_bench.cpp).
 # Needs the Windows lane built and packed (tools/windows_kreuzbau.sh).
@@ -55,31 +56,37 @@ lesungen=$(($(grep -c ' lesung ' "$tmp/attrappe.txt") - vorher))
 awk -v n=$lesungen -v m="$minuten" 'BEGIN {
     printf "readings in %d idle minutes: %d; every 5 s: %d; ratio %.3f\n", m, n, m * 12, n / (m * 12) }'
 
-# 2. The network made private, ten times, each back to public between.
-umstellen() { # CATEGORY: the scenario with the network so; echoes the time of the change
+# 2. The network made private, ten times, each back to public between:
+# from Windows' report (the stand-in's event, by its log) to the line
+# without the sentence (by the window reader's file). Both logs take
+# wine's monotonic clock in milliseconds (GetTickCount64, and
+# steady_clock over QueryPerformanceCounter), one source in wine.
+umstellen() { # CATEGORY: the scenario with the network so
     sed "s/^netz name=Heimnetz kategorie=[a-z]*/netz name=Heimnetz kategorie=$1/" "$tmp/szenario.txt" >"$tmp/neu.txt"
-    jetzt
     mv "$tmp/neu.txt" "$tmp/szenario.txt"
 }
-# The stand-in's event for the change, by its log's time (ms, the clock
-# of wine's GetTickCount64, the same as the window reader's steady_clock
-# within a millisecond or so).
-zeilen_davor=0
 for runde in $(seq 1 10); do
     zeilen_davor=$(wc -l <"$tmp/attrappe.txt")
-    beginn=$(umstellen privat)
-    until ! fensterzeile "$tmp/fenster" beobachtungen_label | grep -q "Windows-Firewall"; do sleep 0.01; done
-    echo "$(awk -v a="$beginn" -v b="$(jetzt)" 'BEGIN { print b - a }') \
-$(tail -n +$((zeilen_davor + 1)) "$tmp/attrappe.txt" | awk '/szenario_neu_geladen/ && !n { n = $1 } /ereignis NetworkPropertyChanged/ && !e { e = $1 } END { print (e - n) / 1000 }')" \
-        >>"$tmp/zeiten.txt"
-    umstellen oeffentlich >/dev/null
+    fenster_davor=$(wc -l <"$tmp/fenster")
+    umstellen privat
+    until tail -n +$((fenster_davor + 1)) "$tmp/fenster" |
+        awk -F '\t' '$2 == "beobachtungen_label" && $3 !~ /Windows-Firewall/ { gefunden = 1 } END { exit !gefunden }'; do
+        sleep 0.01
+    done
+    ereignis=$(tail -n +$((zeilen_davor + 1)) "$tmp/attrappe.txt" | awk '/ereignis NetworkPropertyChanged/ { print $1; exit }')
+    zeile=$(tail -n +$((fenster_davor + 1)) "$tmp/fenster" |
+        awk -F '\t' '$2 == "beobachtungen_label" && $3 !~ /Windows-Firewall/ { print $1; exit }')
+    awk -v a="$ereignis" -v b="$zeile" 'BEGIN { print b - a }' >>"$tmp/zeiten.txt"
+    umstellen oeffentlich
     fensterzeile_abwarten "$tmp/fenster" beobachtungen_label "Windows-Firewall" 10 >/dev/null
     sleep 1.2 # past the line's second
 done
-sort -n "$tmp/zeiten.txt" | awk '{ linie[NR] = $1 } END {
-    printf "network made private -> line without its sentence, median of %d: %.2f s (max %.2f s)\n", NR, linie[int((NR + 1) / 2)], linie[NR] }'
-awk '{ print $2 }' "$tmp/zeiten.txt" | sort -n | awk '{ e[NR] = $1 } END {
-    printf "  the stand-in'"'"'s own share (file noticed -> its event), median: %.3f s\n", e[int((NR + 1) / 2)] }'
+# Before, the program read every 5 s: a change waited 2.5 s on average for
+# the next reading (computed, not measured: that program is gone).
+sort -n "$tmp/zeiten.txt" | awk '{ ms[NR] = $1 } END {
+    m = ms[int((NR + 1) / 2)]
+    printf "Windows reports the network private -> line without its sentence, median of %d: %.0f ms (max %.0f ms); ", NR, m, ms[NR]
+    printf "reading every 5 s: 2500 ms on average; ratio %.2f\n", m / 2500 }'
 "$WINE" taskkill /im tarvok-selbsttest.exe >/dev/null 2>&1 || true
 warte_auf_ende "$pid" 10 || true
 
