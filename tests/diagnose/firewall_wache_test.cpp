@@ -6,6 +6,8 @@
 
 #include "diagnose/firewall_wache.hpp"
 
+#include "windows_meldungen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,8 +41,7 @@ struct Windows {
     int werfen = 0;          // so many readings throw first
     bool festhalten = false; // a reading hangs while this holds
     bool meldet_firewall = true;
-    int meldungen = 0; // reports of a change not yet taken by a wait
-    os::Weckruf* weckruf = nullptr; // the watch's, once the reader is made
+    testdaten::Windowsmeldungen meldungen;
 
     // Waits until at least n readings have begun.
     bool gelesen(std::size_t n) {
@@ -51,27 +52,15 @@ struct Windows {
         const std::lock_guard lock(sperre);
         return gelesen_fuer.size();
     }
-    // Windows reports a change, as the Network List Manager or the
-    // registry does.
-    void melden() {
-        const std::lock_guard lock(sperre);
-        ++meldungen;
-        if (weckruf != nullptr) {
-            weckruf->wecken();
-        }
-    }
+    void melden() { meldungen.melden(); }
 };
 
 class Stellvertreter final : public FirewallLeser {
 public:
     Stellvertreter(std::shared_ptr<Windows> windows, os::Weckruf& weckruf) : windows_(std::move(windows)) {
-        const std::lock_guard lock(windows_->sperre);
-        windows_->weckruf = &weckruf;
+        windows_->meldungen.verbinden(&weckruf);
     }
-    ~Stellvertreter() override {
-        const std::lock_guard lock(windows_->sperre);
-        windows_->weckruf = nullptr;
-    }
+    ~Stellvertreter() override { windows_->meldungen.verbinden(nullptr); }
 
     FirewallLesung lesen(const std::vector<Ipv4Adresse>& adressen) override {
         std::unique_lock lock(windows_->sperre);
@@ -90,20 +79,7 @@ public:
         return lesung;
     }
 
-    Anlass warten(std::chrono::milliseconds hoechstens) override {
-        os::Weckruf* weckruf = nullptr;
-        {
-            const std::lock_guard lock(windows_->sperre);
-            weckruf = windows_->weckruf;
-        }
-        const bool geweckt = weckruf->warten(hoechstens);
-        const std::lock_guard lock(windows_->sperre);
-        if (windows_->meldungen > 0) {
-            --windows_->meldungen;
-            return Anlass::gemeldet;
-        }
-        return geweckt ? Anlass::geweckt : Anlass::frist;
-    }
+    Anlass warten(std::chrono::milliseconds hoechstens) override { return windows_->meldungen.warten(hoechstens); }
 
     bool meldet_firewall() const override {
         const std::lock_guard lock(windows_->sperre);

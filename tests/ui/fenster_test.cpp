@@ -2,6 +2,7 @@
 
 #include "fenster_hilfen.hpp"
 #include "../diagnose/firewall_testdaten.hpp"
+#include "../diagnose/windows_meldungen.hpp"
 
 #include "ui/protokoll.hpp"
 #include "ui/pruefschritte.hpp"
@@ -267,23 +268,18 @@ TEST_F(FensterTest, BeobachtungszeileNenntNachEinemServerfehlerKeineUrsache) {
 class FirewallFensterTest : public FensterTest {
 protected:
     struct Windows {
-        std::mutex sperre; // guards everything below
+        std::mutex sperre; // guards both
         FirewallBefund befund;
         std::vector<std::string> gelesen_fuer; // each address of each reading
-        bool gemeldet = false;
-        os::Weckruf* weckruf = nullptr;
+        testdaten::Windowsmeldungen meldungen;
     };
 
     class Leser final : public FirewallLeser {
     public:
         Leser(std::shared_ptr<Windows> windows, os::Weckruf& weckruf) : windows_(std::move(windows)) {
-            const std::lock_guard lock(windows_->sperre);
-            windows_->weckruf = &weckruf;
+            windows_->meldungen.verbinden(&weckruf);
         }
-        ~Leser() override {
-            const std::lock_guard lock(windows_->sperre);
-            windows_->weckruf = nullptr;
-        }
+        ~Leser() override { windows_->meldungen.verbinden(nullptr); }
         FirewallLesung lesen(const std::vector<Ipv4Adresse>& adressen) override {
             const std::lock_guard lock(windows_->sperre);
             FirewallLesung lesung;
@@ -293,19 +289,7 @@ protected:
             }
             return lesung;
         }
-        Anlass warten(std::chrono::milliseconds hoechstens) override {
-            os::Weckruf* weckruf = nullptr;
-            {
-                const std::lock_guard lock(windows_->sperre);
-                weckruf = windows_->weckruf;
-            }
-            const bool geweckt = weckruf->warten(hoechstens);
-            const std::lock_guard lock(windows_->sperre);
-            if (std::exchange(windows_->gemeldet, false)) {
-                return Anlass::gemeldet;
-            }
-            return geweckt ? Anlass::geweckt : Anlass::frist;
-        }
+        Anlass warten(std::chrono::milliseconds hoechstens) override { return windows_->meldungen.warten(hoechstens); }
         bool meldet_firewall() const override { return true; }
 
     private:
@@ -317,12 +301,11 @@ protected:
     }
 
     void windows_sagt(FirewallBefund befund) {
-        const std::lock_guard lock(windows_->sperre);
-        windows_->befund = std::move(befund);
-        windows_->gemeldet = true;
-        if (windows_->weckruf != nullptr) {
-            windows_->weckruf->wecken();
+        {
+            const std::lock_guard lock(windows_->sperre);
+            windows_->befund = std::move(befund);
         }
+        windows_->meldungen.melden();
     }
 
     std::vector<std::string> gelesen_fuer() {
