@@ -58,7 +58,7 @@ void BausatzVerlauf::aktion(const Tastenaktion& a, std::string_view zeile, doubl
                 statt_fuer = erwartet;
                 statt.clear();
             }
-            if (std::ranges::find(statt, nummer) == statt.end() && statt.size() < STATT_HOECHSTENS) {
+            if (std::ranges::find(statt, nummer) == statt.end()) {
                 statt.push_back(nummer);
             }
         }
@@ -80,10 +80,9 @@ void BausatzVerlauf::aktion(const Tastenaktion& a, std::string_view zeile, doubl
         break;
     }
     case Art::richtung:
-        (a.wert == 1 ? vorwaerts : rueckwaerts) = true;
+        vorwaerts = vorwaerts || a.wert == 1;
         break;
     case Art::fahrstufe:
-        kleiner(niedrigste_fahrstufe, a.wert);
         groesser(hoechste_fahrstufe, a.wert);
         if (nachher.geschwindigkeit_126) {
             kleiner(niedrigste_nach_ziel, a.wert);

@@ -23,7 +23,6 @@ struct BausatzVerlauf {
     static constexpr std::size_t FUNKTIONEN = 69;
     // Lines of the test shown as they came are cut to this many bytes.
     static constexpr std::size_t ZEILENLAENGE = 40;
-    static constexpr std::size_t STATT_HOECHSTENS = 8;
 
     // The kit's last line that reports a key (or is one the test does not
     // use), and when it came (the monotonic clock's seconds).
@@ -37,17 +36,16 @@ struct BausatzVerlauf {
     std::optional<Zeile> zuletzt{};
 
     // Functions switched on while `statt_fuer`, the first required function
-    // not yet seen, was awaited: each once, in the order they came.
+    // not yet seen, was awaited: each once, in the order they came (so at
+    // most FUNKTIONEN of them).
     std::optional<int> statt_fuer{};
     std::vector<int> statt{};
 
-    std::optional<std::uint64_t> niedrigste_fahrstufe{};
     std::optional<std::uint64_t> hoechste_fahrstufe{};
     // Since the speed first reached the target step.
     std::optional<std::uint64_t> niedrigste_nach_ziel{};
 
-    bool rueckwaerts = false; // an R0 came
-    bool vorwaerts = false;   // an R1 came
+    bool vorwaerts = false; // an R1 came
 
     // C + STOP: a try is a run of off messages with no function switched on
     // in between (a key let go sends one off message after its on message);
