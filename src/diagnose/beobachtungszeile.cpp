@@ -211,6 +211,11 @@ std::optional<std::string> umbenannt(const std::string& dienstname) {
 }
 
 std::optional<std::string> ursache(const Beobachtungen& gesehen, const Serverlage& lage) {
+    // A fact, not a guess from silence: no quiet time, and it comes before
+    // every guess, as no kit can get through meanwhile.
+    if (lage.verlorene_ports) {
+        return lage.verlorene_ports;
+    }
     if (lage.fehler) {
         return std::nullopt; // the error box has said what is wrong
     }

@@ -25,6 +25,9 @@ struct Serverlage {
     bool ruhezeit_vorbei = false;
     // While the bound kit's passed test is not saved.
     std::optional<Ungespeichert> ungespeichert{};
+    // While a port of the running server is lost: why, and what cannot
+    // happen meanwhile.
+    std::optional<std::string> verlorene_ports{};
 };
 
 // Whether the bound kit at geraet_ip has reached the station by TCP: it

@@ -12,6 +12,9 @@ Diagnose::Diagnose(Uhr uhr) : uhr_(std::move(uhr)) {}
 // nothing it says.
 void Diagnose::aufnehmen(const Ereignis& e) {
     const std::string& art = e.art;
+    if (ports_.aufnehmen(e)) {
+        return;
+    }
     if (art == ereignisart::SERVER_BEREIT || art == ereignisart::SERVER_ADRESSE_GEAENDERT) {
         pc_ip_ = e.adresse;
         if (art == ereignisart::SERVER_BEREIT && !ohne_geraet_seit_) {
@@ -62,6 +65,7 @@ Diagnoseanzeige Diagnose::berechnen(double jetzt) const {
         .geraet_ip = test_ ? std::optional(test_->ip) : std::nullopt,
         .ruhezeit_vorbei = jetzt >= ruhe_bis,
         .ungespeichert = ungespeichert_,
+        .verlorene_ports = ports_.satz(),
     };
     neu.beobachtungen = beobachtungszeile(gesehen_, lage);
     if (test_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagnose/beobachtungszeile.hpp"
+#include "diagnose/portlage.hpp"
 #include "model/beobachtungen.hpp"
 #include "model/ereignis.hpp"
 #include "model/firewall_befund.hpp"
@@ -70,6 +71,10 @@ public:
 
     Firewallfrage firewall_frage() const;
 
+    // Which of the server's ports is lost now; the window's status line
+    // says so.
+    const Portlage& ports() const { return ports_; }
+
 private:
     Diagnoseanzeige berechnen(double jetzt) const;
     bool kit_verbunden() const;
@@ -84,6 +89,7 @@ private:
     Beobachtungen gesehen_;
     FirewallLesung firewall_;
     std::optional<Ungespeichert> ungespeichert_;
+    Portlage ports_;
 
     Diagnoseanzeige gezeigt_;
     std::optional<double> gezeigt_um_;

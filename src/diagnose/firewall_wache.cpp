@@ -2,7 +2,6 @@
 
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 namespace tarvok {
@@ -133,8 +132,9 @@ void FirewallWache::fragen(const std::vector<Ipv4Adresse>& adressen, bool gefrag
     gestartet_ = true;
     try {
         std::thread(&FirewallWache::lauf, geteilt_, std::move(fabrik_), nachlesen_).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the window goes without the reading.
+    } catch (...) {
+        // No thread or no memory to be had: the window goes without the
+        // reading, as with an empty one.
     }
 }
 

@@ -14,46 +14,59 @@ constexpr std::size_t GROESSTES_DATAGRAMM = 65535;
 
 } // namespace
 
-void TARVOKSelbsttestServer::udp_empfaenger() {
+// Ends only at the stop, or when the port cannot be opened at the start:
+// then the window's error box says so, as it does for the other ports.
+void TARVOKSelbsttestServer::udp_empfaenger() noexcept {
     std::shared_ptr<Socket> s;
     try {
-        s = std::make_shared<Socket>(Socket::udp());
+        s = std::make_shared<Socket>(optionen.anmeldeport());
+        s->zeitlimit_setzen(ZEITLIMIT);
         if (!socket_einsetzen(udp_socket, s)) {
             return;
         }
-        s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
-        s->broadcast_erlauben();
-        s->binden(Endpunkt{Ipv4Adresse(HOST), UDP_PORT});
-        s->zeitlimit_setzen(ZEITLIMIT);
     } catch (const std::exception& fehler) {
-        ereignis({.art = ereignisart::SERVER_FEHLER, .fehler = anmeldeport_fehler(fehler)});
+        try {
+            ereignis({.art = ereignisart::SERVER_FEHLER, .fehler = anmeldeport_fehler(fehler)});
+        } catch (...) {
+            // No memory even for the message: nothing is left to tell it.
+        }
         return;
     }
-    std::vector<char> puffer(GROESSTES_DATAGRAMM);
-    while (!stop_event.gesetzt()) {
-        beobachter.melden_wenn_faellig();
-        Endpunkt absender;
-        std::optional<std::size_t> laenge;
+    std::vector<char> puffer;
+    int fehler_in_folge = 0;
+    while (s && !stop_event.gesetzt()) {
         try {
-            laenge = s->empfangen_von(puffer, absender);
-        } catch (const SystemFehler&) {
-            // The socket failed: no test can start from now on, and the
-            // window is not told.
-            return;
+            puffer.resize(GROESSTES_DATAGRAMM);
+            beobachter.melden_wenn_faellig();
+            Endpunkt absender;
+            std::optional<std::size_t> laenge;
+            try {
+                laenge = s->empfangen_von(puffer, absender);
+            } catch (const SystemFehler& fehler) {
+                if (!s->beendet()) {
+                    s = nach_fehler(Lauschport::anmeldung, std::move(s), fehler, fehler_in_folge);
+                }
+                continue;
+            }
+            fehler_in_folge = 0;
+            if (s->beendet()) {
+                return; // the stop
+            }
+            if (!laenge) {
+                continue;
+            }
+            const Anmeldung anmeldung = anmeldung_auswerten({puffer.data(), *laenge});
+            if (anmeldung.art == Anmeldung::Art::gueltig) {
+                // First, so that the announcement that binds a device counts
+                // in its test's stretch of time.
+                test_starten(anmeldung.mac, absender.ip.text());
+            }
+            beobachter.datagramm(absender.ip, anmeldung.art);
+        } catch (...) {
+            if (!nach_ausnahme()) {
+                return;
+            }
         }
-        if (s->beendet()) {
-            return; // the stop
-        }
-        if (!laenge) {
-            continue;
-        }
-        const Anmeldung anmeldung = anmeldung_auswerten({puffer.data(), *laenge});
-        if (anmeldung.art == Anmeldung::Art::gueltig) {
-            // First, so that the announcement that binds a device counts
-            // in its test's stretch of time.
-            test_starten(anmeldung.mac, absender.ip.text());
-        }
-        beobachter.datagramm(absender.ip, anmeldung.art);
     }
 }
 

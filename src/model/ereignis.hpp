@@ -19,6 +19,12 @@ inline constexpr char SERVER_BEREIT[] = "server_bereit";             // ip, adre
 // SERVER_BEREIT.
 inline constexpr char SERVER_ADRESSE_GEAENDERT[] = "server_adresse_geaendert"; // ip, adresse, tcp_port, udp_port
 inline constexpr char SERVER_FEHLER[] = "server_fehler";             // fehler
+// A listening port of the running server was lost (its socket failed) and
+// is being opened anew: tcp_port or udp_port names it, fehler is the
+// system's text of the last failure. It comes again when that text changed.
+inline constexpr char PORT_VERLOREN[] = "port_verloren"; // fehler, tcp_port or udp_port
+// That port is open again.
+inline constexpr char PORT_WIEDER_OFFEN[] = "port_wieder_offen"; // tcp_port or udp_port
 inline constexpr char TEST_GESTARTET[] = "test_gestartet";           // test
 inline constexpr char WEITERES_GERAET[] = "weiteres_geraet";         // -
 inline constexpr char TEST_AKTUALISIERT[] = "test_aktualisiert";     // test

@@ -35,7 +35,7 @@ void TARVOKSelbsttestServer::netz_geaendert() noexcept {
     }
 }
 
-void TARVOKSelbsttestServer::adresse_nachfuehren_schleife() {
+void TARVOKSelbsttestServer::adresse_nachfuehren_schleife() noexcept {
     std::optional<Adresslage> zuletzt;
     bool gescheitert = false;
     for (;;) {
@@ -68,7 +68,7 @@ void TARVOKSelbsttestServer::adresse_nachfuehren_schleife() {
             }
             adresse_nachfuehren(lage);
             zuletzt = std::move(lage);
-        } catch (const std::exception&) {
+        } catch (...) {
             // The interfaces could not be read (no descriptor left), or no
             // memory: the address stays until the next try.
             gescheitert = true;

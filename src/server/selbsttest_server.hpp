@@ -10,6 +10,7 @@
 #include "platform/thread_gruppe.hpp"
 #include "server/adresswahl.hpp"
 #include "server/beobachter.hpp"
+#include "server/ports.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +34,10 @@ struct ServerOptionen {
     Namensaufloesung namensadressen = eigene_namensadressen;
     // What the address follow-up reads of the interfaces.
     std::function<std::vector<Ipv4Schnittstelle>(Schnittstellenwahl)> schnittstellen = ipv4_schnittstellen;
+    // How the listeners open their ports, at the start and after a loss;
+    // tests hand in sockets that fail.
+    std::function<Socket()> anmeldeport = anmeldeport_oeffnen;
+    std::function<Socket()> withrottle_port = withrottle_port_oeffnen;
 };
 
 // The one server object: WiThrottle listener and connections, the
@@ -69,8 +74,9 @@ public:
 
     // Start and stop of the whole server (start_stop.cpp). Virtual so that
     // window tests can use a server that opens no sockets and see when the
-    // window stops it.
-    virtual void starten();
+    // window stops it. starten() runs on a thread of its own and tells the
+    // window of every failure instead of throwing.
+    virtual void starten() noexcept;
     virtual void stoppen();
 
     // WiThrottle dialogue: dialog.cpp.
@@ -85,12 +91,12 @@ public:
 
     // Throttle connections: verbindungen.cpp.
     void tcp_server_starten();
-    void tcp_accept_loop();
-    void client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse);
+    void tcp_accept_loop() noexcept;
+    void client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse) noexcept;
 
     // Device discovery: src/discovery/udp_empfaenger.cpp (the announcement
     // listener) and src/discovery/zeroconf.cpp (the DNS-SD registration).
-    void udp_empfaenger();
+    void udp_empfaenger() noexcept;
     void zeroconf_starten();
     void zeroconf_stoppen();
 
@@ -117,6 +123,24 @@ private:
     // looks at the stop: what ends every thread within about a second.
     static constexpr std::chrono::milliseconds ZEITLIMIT{1000};
 
+    // The two listening ports. While one is lost (its socket failed twice
+    // in a row, as one closed under the program does), the window is told,
+    // and its listener opens it anew until that works or the stop comes
+    // (port_verlust.cpp).
+    enum class Lauschport { anmeldung, withrottle };
+    // After a failed receive or accept on the port's socket s: the socket
+    // to go on with (s itself after the first failure in a row, a new one
+    // after the second), none at the stop. in_folge counts the failures in
+    // a row; the caller sets it to 0 after every call that did not fail.
+    std::shared_ptr<Socket> nach_fehler(Lauschport port, std::shared_ptr<Socket> s, const std::exception& fehler,
+                                        int& in_folge);
+    std::shared_ptr<Socket> wieder_oeffnen(Lauschport port, std::string grund);
+    // Anything a listener's round throws that is not the socket's failure
+    // (no memory above all): the round is dropped and the loop goes on
+    // after a pause, so a fault that repeats does not spin. False at the stop.
+    bool nach_ausnahme();
+    void port_melden(Lauschport port, const char* art, std::string fehler);
+
     // Lists the accepted connection and starts its thread; false once the
     // stop has come. A connection that finds no memory or thread is
     // dropped, and the loop goes on after a short pause. In
@@ -127,12 +151,14 @@ private:
     // report of a change, and the follow-up's thread, which waits for one
     // and then reads what the computer has; it ends at the stop.
     void netz_geaendert() noexcept;
-    void adresse_nachfuehren_schleife();
+    void adresse_nachfuehren_schleife() noexcept;
     // The host name's addresses, given up (none) at the stop: the look-up
     // may wait for seconds on a name service that does not answer, and the
     // stop, and with it the end of the program, must not wait with it. In
     // start_stop.cpp.
     std::vector<Ipv4Adresse> namensadressen_bis_zum_stop();
+    // Tells the window why the start failed, unless the stop came first.
+    void start_gescheitert(const std::string& fehler) noexcept;
 
     // The socket slots, in selbsttest_server.cpp. Stores s in platz unless
     // the stop has come; false means s was not kept and the caller should

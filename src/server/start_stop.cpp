@@ -9,7 +9,7 @@ std::vector<Ipv4Adresse> TARVOKSelbsttestServer::namensadressen_bis_zum_stop() {
     return bis_zum_stop_ausfuehren(optionen.namensadressen, stop_event).value_or(std::vector<Ipv4Adresse>{});
 }
 
-void TARVOKSelbsttestServer::starten() {
+void TARVOKSelbsttestServer::starten() noexcept {
     try {
         // A look-up given up at the stop adds nothing; the start ends below.
         ServerAdresse gewaehlt =
@@ -39,11 +39,23 @@ void TARVOKSelbsttestServer::starten() {
                   .udp_port = UDP_PORT});
         bereit_gemeldet = true;
     } catch (const std::exception& fehler) {
-        // After the stop nobody is left to read it; the failure may just be
-        // the stop's own doing (a look-up given up, a socket shut).
-        if (!stop_event.gesetzt()) {
-            ereignis({.art = ereignisart::SERVER_FEHLER, .fehler = fehler.what()});
-        }
+        start_gescheitert(fehler.what());
+    } catch (...) {
+        start_gescheitert("Unbekannter Fehler beim Start des Testservers.");
+    }
+}
+
+void TARVOKSelbsttestServer::start_gescheitert(const std::string& fehler) noexcept {
+    // After the stop nobody is left to read it; the failure may just be
+    // the stop's own doing (a look-up given up, a socket shut).
+    if (stop_event.gesetzt()) {
+        return;
+    }
+    try {
+        ereignis({.art = ereignisart::SERVER_FEHLER, .fehler = fehler});
+    } catch (...) {
+        // No memory even for the message: the window goes on saying that
+        // the server is being started.
     }
 }
 

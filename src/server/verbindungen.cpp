@@ -13,7 +13,6 @@ namespace tarvok {
 
 namespace {
 
-constexpr int WARTESCHLANGE = 5;
 constexpr std::size_t EMPFANGSBLOCK = 4096;
 // How long the accept loop rests when the system is out of descriptors or
 // memory: short enough that throttles hardly notice once it has recovered.
@@ -22,46 +21,51 @@ constexpr std::chrono::milliseconds ANNAHME_PAUSE{100};
 } // namespace
 
 void TARVOKSelbsttestServer::tcp_server_starten() {
-    auto s = std::make_shared<Socket>(Socket::tcp());
-    if (!socket_einsetzen(tcp_socket, s)) {
-        return;
-    }
-    s->adresse_wiederverwenden(Socket::Portfreigabe::eigen);
+    std::shared_ptr<Socket> s;
     try {
-        s->binden(Endpunkt{Ipv4Adresse(HOST), WITHROTTLE_PORT});
+        s = std::make_shared<Socket>(optionen.withrottle_port());
     } catch (const SystemFehler& fehler) {
         throw std::runtime_error(withrottle_portfehler(fehler));
     }
-    s->lauschen(WARTESCHLANGE);
     s->zeitlimit_setzen(ZEITLIMIT);
+    socket_einsetzen(tcp_socket, std::move(s));
 }
 
-void TARVOKSelbsttestServer::tcp_accept_loop() {
-    const auto listener = socket_holen(tcp_socket);
-    if (!listener) {
-        return;
-    }
-    while (!stop_event.gesetzt()) {
-        beobachter.melden_wenn_faellig();
-        std::optional<std::pair<Socket, Endpunkt>> neu;
+// Ends only at the stop: connections that are open go on whatever happens
+// to the listener, and a lost listener is opened anew.
+void TARVOKSelbsttestServer::tcp_accept_loop() noexcept {
+    std::shared_ptr<Socket> listener = socket_holen(tcp_socket);
+    int fehler_in_folge = 0;
+    while (listener && !stop_event.gesetzt()) {
         try {
-            neu = listener->annehmen();
-        } catch (const Ueberlastung&) {
-            // Out of descriptors or memory: the throttle stays in the
-            // listen queue and is taken once other connections have closed.
-            // Without the pause the loop would spin on it meanwhile.
-            stop_event.warten(ANNAHME_PAUSE);
-            continue;
-        } catch (const SystemFehler&) {
-            // The listener failed: the connections that are open go on, no
-            // further throttle is taken, and the window is not told.
-            return;
-        }
-        if (listener->beendet()) {
-            return; // the stop
-        }
-        if (neu && !verbindung_aufnehmen(std::move(neu->first), neu->second)) {
-            return;
+            beobachter.melden_wenn_faellig();
+            std::optional<std::pair<Socket, Endpunkt>> neu;
+            try {
+                neu = listener->annehmen();
+            } catch (const Ueberlastung&) {
+                // Out of descriptors or memory: the throttle stays in the
+                // listen queue and is taken once other connections have
+                // closed. Without the pause the loop would spin on it
+                // meanwhile.
+                stop_event.warten(ANNAHME_PAUSE);
+                continue;
+            } catch (const SystemFehler& fehler) {
+                if (!listener->beendet()) {
+                    listener = nach_fehler(Lauschport::withrottle, std::move(listener), fehler, fehler_in_folge);
+                }
+                continue;
+            }
+            fehler_in_folge = 0;
+            if (listener->beendet()) {
+                return; // the stop
+            }
+            if (neu && !verbindung_aufnehmen(std::move(neu->first), neu->second)) {
+                return;
+            }
+        } catch (...) {
+            if (!nach_ausnahme()) {
+                return;
+            }
         }
     }
 }
@@ -95,13 +99,13 @@ bool TARVOKSelbsttestServer::verbindung_aufnehmen(Socket verbindung, const Endpu
     return true;
 }
 
-void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse) {
-    // As the test record has it, to which the dialogue compares it.
-    const std::string client_ip = adresse.ip.text();
-    beobachter.verbindung(adresse.ip);
+void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& client, const Endpunkt& adresse) noexcept {
     client->zeitlimit_setzen(ZEITLIMIT);
-    ZeilenZerleger puffer;
     try {
+        // As the test record has it, to which the dialogue compares it.
+        const std::string client_ip = adresse.ip.text();
+        beobachter.verbindung(adresse.ip);
+        ZeilenZerleger puffer;
         initialisierung_senden(*client);
         beobachter.begruessung();
         std::array<char, EMPFANGSBLOCK> block;
@@ -132,10 +136,10 @@ void TARVOKSelbsttestServer::client_verarbeiten(const std::shared_ptr<Socket>& c
             // report, not a second later with the loops' turn.
             beobachter.melden_wenn_faellig();
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         // Reset, broken pipe, a timeout in the greeting, a reply the stop
         // cut off, no memory for a line: the connection ends without a
-        // message.
+        // message, and the throttle connects again.
     }
     client->beenden();
     const std::lock_guard lock(client_sperre);

@@ -135,6 +135,8 @@ void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
         serverdetails_anzeigen(ereignis);
     } else if (art == ereignisart::SERVER_FEHLER) {
         serverfehler_anzeigen(ereignis);
+    } else if (art == ereignisart::PORT_VERLOREN || art == ereignisart::PORT_WIEDER_OFFEN) {
+        serverstatus_zeigen();
     } else if (art == ereignisart::TEST_GESTARTET) {
         if (ereignis.test) {
             test_anzeigen(*ereignis.test);
@@ -169,9 +171,8 @@ void TARVOKSelbsttestGUI::ereignis_bearbeiten(const Ereignis& ereignis) {
 // device, so "ready" would be a false promise. Address and ports are shown
 // all the same, which leaves the window the same whichever came first.
 void TARVOKSelbsttestGUI::server_bereit_anzeigen(const Ereignis& ereignis) {
-    if (!serverfehler_gezeigt_) {
-        serverstatus_label->setText(text("Testserver ist bereit."));
-    }
+    server_bereit_ = true;
+    serverstatus_zeigen();
     serverdetails_anzeigen(ereignis);
     // The listener runs before server_bereit is posted, so a device may
     // already have been bound; its next step must not give way to the
@@ -194,9 +195,21 @@ void TARVOKSelbsttestGUI::serverfehler_anzeigen(const Ereignis& ereignis) {
     if (!box_zeigen(QMessageBox::Critical, text("Serverfehler"), text(ereignis.fehler))) {
         return;
     }
-    serverstatus_label->setText(text("Der Testserver konnte nicht gestartet werden."));
     serverfehler_gezeigt_ = true;
+    serverstatus_zeigen();
     diagnose_.serverfehler_gezeigt();
+}
+
+// A lost port can come before server_bereit (the announcement listener
+// runs first) and after it, and goes again; a start failure stays.
+void TARVOKSelbsttestGUI::serverstatus_zeigen() {
+    if (serverfehler_gezeigt_) {
+        serverstatus_label->setText(text("Der Testserver konnte nicht gestartet werden."));
+    } else if (diagnose_.ports().gestoert()) {
+        serverstatus_label->setText(text(diagnose_.ports().statuszeile()));
+    } else if (server_bereit_) {
+        serverstatus_label->setText(text("Testserver ist bereit."));
+    }
 }
 
 void TARVOKSelbsttestGUI::test_anzeigen(const TARVOKTest& test) {

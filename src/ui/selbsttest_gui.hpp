@@ -101,6 +101,9 @@ private:
     void server_bereit_anzeigen(const Ereignis& ereignis);
     void serverdetails_anzeigen(const Ereignis& ereignis);
     void serverfehler_anzeigen(const Ereignis& ereignis);
+    // The status line: a start failure shown, else a lost port, else ready
+    // once the server said so.
+    void serverstatus_zeigen();
     // Shows what the diagnosis says now in beobachtungen_label and
     // bausatz_label, and tells the firewall's watch what to read. Where the
     // lines may change later by time alone, diagnose_uhr_ comes back then.
@@ -140,6 +143,7 @@ private:
     // Whether the status line already shows a start failure; see
     // server_bereit_anzeigen.
     bool serverfehler_gezeigt_ = false;
+    bool server_bereit_ = false;
     bool beendet_ = false;
 
     Uhr uhr_;

@@ -44,7 +44,7 @@ class StummerServer : public TARVOKSelbsttestServer {
 public:
     StummerServer(EreignisQueue& queue, std::shared_ptr<ServerBeobachtung> beobachtung)
         : TARVOKSelbsttestServer(queue), beobachtung_(std::move(beobachtung)) {}
-    void starten() override { ++beobachtung_->starts; }
+    void starten() noexcept override { ++beobachtung_->starts; }
     void stoppen() override {
         ++beobachtung_->stopps;
         TARVOKSelbsttestServer::stoppen();
