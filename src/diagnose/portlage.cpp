@@ -35,19 +35,22 @@ std::string Portlage::statuszeile() const {
 }
 
 std::optional<std::string> Portlage::satz() const {
-    std::string satz;
+    if (withrottle_ && anmeldung_) {
+        // Most often both fail alike (the network's driver reset): the
+        // text once, so that the line keeps within the window.
+        const std::string gruende = *withrottle_ == *anmeldung_ ? *withrottle_ : *withrottle_ + "; " + *anmeldung_;
+        return "Der " + WITHROTTLE_PORT_NAME + " und der " + ANMELDEPORT_NAME + " sind verloren gegangen (" +
+               gruende + "); bis sie wieder offen sind, kann sich kein TARVOK verbinden und kein Test beginnen.";
+    }
     if (withrottle_) {
-        satz = "Der " + WITHROTTLE_PORT_NAME + " ist verloren gegangen (" + *withrottle_ +
+        return "Der " + WITHROTTLE_PORT_NAME + " ist verloren gegangen (" + *withrottle_ +
                "); bis er wieder offen ist, kann sich kein TARVOK verbinden.";
     }
     if (anmeldung_) {
-        satz += (satz.empty() ? "" : " ") + std::string("Der ") + ANMELDEPORT_NAME + " ist verloren gegangen (" +
-                *anmeldung_ + "); bis er wieder offen ist, kann kein Test beginnen.";
+        return "Der " + ANMELDEPORT_NAME + " ist verloren gegangen (" + *anmeldung_ +
+               "); bis er wieder offen ist, kann kein Test beginnen.";
     }
-    if (satz.empty()) {
-        return std::nullopt;
-    }
-    return satz;
+    return std::nullopt;
 }
 
 } // namespace tarvok

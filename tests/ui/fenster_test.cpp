@@ -263,6 +263,56 @@ TEST_F(FensterTest, BeobachtungszeileNenntNachEinemServerfehlerKeineUrsache) {
     EXPECT_EQ(waechter.boxen.size(), 1U);
 }
 
+// A port lost while the server runs: the status line says which is opened
+// anew, the line below the details why, and "ready" is back once both are
+// open again; no box. Before server_bereit (the announcement listener runs
+// first) as after it; a start failure's status stays whatever comes.
+TEST_F(FensterTest, VerlorenerPortStehtInDerStatuszeileBisErWiederOffenIst) {
+    const Ereignis tcp_weg{.art = ereignisart::PORT_VERLOREN, .tcp_port = 12090, .fehler = "[Errno 22] Invalid argument"};
+    const Ereignis udp_weg{.art = ereignisart::PORT_VERLOREN, .udp_port = 51289, .fehler = "[Errno 98] Address already in use"};
+    const Ereignis tcp_da{.art = ereignisart::PORT_WIEDER_OFFEN, .tcp_port = 12090};
+    const Ereignis udp_da{.art = ereignisart::PORT_WIEDER_OFFEN, .udp_port = 51289};
+    struct Schritt {
+        Ereignis ereignis;
+        const char* status;
+        const char* satz; // in the line below the details; nullptr: none of the ports'
+    };
+    const char* const udp_satz = "Der UDP-Port 51289 ist verloren gegangen ([Errno 98] Address already in use); "
+                                 "bis er wieder offen ist, kann kein Test beginnen.";
+    // Each step's look at the line goes through a server_bereit of the
+    // fixture's (abwarten), so the first step is the only one before it.
+    const Schritt schritte[] = {
+        {udp_weg, "Testserver gestört: Der UDP-Port 51289 wird neu geöffnet.", udp_satz},
+        {BEREIT, "Testserver gestört: Der UDP-Port 51289 wird neu geöffnet.", udp_satz},
+        {tcp_weg, "Testserver gestört: WiThrottle-Port 12090 und UDP-Port 51289 werden neu geöffnet.",
+         "Der WiThrottle-Port 12090 und der UDP-Port 51289 sind verloren gegangen ([Errno 22] Invalid argument; "
+         "[Errno 98] Address already in use); bis sie wieder offen sind, kann sich kein TARVOK verbinden und kein "
+         "Test beginnen."},
+        {udp_da, "Testserver gestört: Der WiThrottle-Port 12090 wird neu geöffnet.",
+         "Der WiThrottle-Port 12090 ist verloren gegangen ([Errno 22] Invalid argument); bis er wieder offen ist, "
+         "kann sich kein TARVOK verbinden."},
+        {tcp_da, "Testserver ist bereit.", nullptr},
+        {UDP_FEHLER, FEHLERSTATUS, nullptr},
+        {udp_weg, FEHLERSTATUS, udp_satz},
+        {udp_da, FEHLERSTATUS, nullptr},
+    };
+    BoxWaechter waechter;
+    double uhr = 1000.0;
+    for (const Schritt& schritt : schritte) {
+        senden(schritt.ereignis);
+        uhr += 2.0; // past the line's second
+        const QString zeile = beobachtungen_um(uhr);
+        SCOPED_TRACE(schritt.ereignis.art + " " + std::to_string(schritt.ereignis.tcp_port + schritt.ereignis.udp_port));
+        EXPECT_EQ(labeltext("serverstatus_label"), q(schritt.status));
+        if (schritt.satz != nullptr) {
+            EXPECT_TRUE(zeile.contains(q(schritt.satz))) << zeile.toStdString();
+        } else {
+            EXPECT_FALSE(zeile.contains(q("verloren gegangen"))) << zeile.toStdString();
+        }
+    }
+    EXPECT_EQ(waechter.boxen.size(), 1U); // the start failure's
+}
+
 // What Windows says of its firewall, from a stand-in for its reader that
 // reports each change as Windows does.
 class FirewallFensterTest : public FensterTest {

@@ -570,8 +570,9 @@ Ereignis gesehen(const Beobachtungen& b) {
 
 // The line of what the station sees at its longest: every count with its
 // addresses, then each kind of sentence, the longest ones last (nothing
-// since the last test, with the PC's addresses; Windows' firewall). It
-// makes the content taller, beyond what the smaller screens hold.
+// since the last test, with the PC's addresses; Windows' firewall; both
+// ports lost). It makes the content taller, beyond what the smaller
+// screens hold.
 class BeobachtungszeileGroesse : public FensterGroesse {};
 
 TEST_P(BeobachtungszeileGroesse, IstGanzZuSehen) {
@@ -611,6 +612,16 @@ TEST_P(BeobachtungszeileGroesse, IstGanzZuSehen) {
     senden({.art = ereignisart::FIREWALL_BEFUND,
             .firewall = std::make_shared<const FirewallLesung>(FirewallLesung{{testdaten::im_heimnetz(windows)}})});
     zeigen(gesehen(b), "beim TARVOK-Selbsttest „Öffentlich“ ankreuzen.");
+
+    // Both ports lost, each with Windows' text for a taken port: the
+    // status line at its longest, and the line with both sentences.
+    const std::string belegt = "[WinError 10048] Normalerweise darf jede Socketadresse (Protokoll, "
+                               "Netzwerkadresse oder Anschluss) nur jeweils einmal verwendet werden.";
+    senden({.art = ereignisart::PORT_VERLOREN, .tcp_port = 12090, .fehler = belegt});
+    senden({.art = ereignisart::PORT_VERLOREN, .udp_port = 51289, .fehler = belegt});
+    zeigen(gesehen(b), "bis sie wieder offen sind, kann sich kein TARVOK verbinden und kein Test beginnen.");
+    EXPECT_EQ(labeltext("serverstatus_label"),
+              q("Testserver gestört: WiThrottle-Port 12090 und UDP-Port 51289 werden neu geöffnet."));
 }
 
 // What a bound kit sent, at its longest: the last line one the test does

@@ -28,6 +28,13 @@
 #   7. A kit that announces itself but never connects: the window shows its
 #      MAC and asks for STOP; its line counts the kit's DNS-SD queries and
 #      no connection, and the line below the hint that no key came.
+#   8. The system closes the announcement socket and the WiThrottle
+#      listener under the running program (ss -K, as a driver reset or a
+#      security tool can), and another program takes port 12090 meanwhile:
+#      the status line says that the port is opened anew, the line below
+#      the server details why; once the other program lets go, the window
+#      says the server is ready again, and a kit announced and connecting
+#      now passes all twelve items.
 #
 #   programm_fensterleser.sh PROGRAM KIT READER_LIBRARY
 set -euo pipefail
@@ -207,6 +214,45 @@ zeigt bausatz_label "Vom TARVOK kam noch kein Tastendruck an."
 grep -q verbunden "$tmp/$teil.log" && fail "$teil: the kit connected"
 programm_beenden
 exec 8>&-
+
+# --- 8: the ports closed under the program -------------------------------------------
+programm_starten ports_verloren
+getoetet=$(ss -K -u -a sport = :51289; ss -K -t state listening sport = :12090)
+if [[ $getoetet == *":51289"* && $getoetet == *":12090"* ]]; then
+    ok "$teil: ss -K closed the announcement socket and the WiThrottle listener"
+else
+    echo "$getoetet"; fail "$teil: ss -K did not close both sockets"
+fi
+# Bound within the second before the program opens its port again.
+$PY -c '
+import socket, sys, time
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+ende = time.monotonic() + 3
+while True:
+    try:
+        s.bind(("0.0.0.0", 12090)); break
+    except OSError:
+        if time.monotonic() > ende: sys.exit("port 12090 not to be had")
+        time.sleep(0.01)
+s.listen(1)
+print("belegt", flush=True)
+time.sleep(60)
+' >"$tmp/$teil.belegt" 2>&1 &
+belegt=$!
+prozesse+=("$belegt")
+erwarte "$tmp/$teil.belegt" belegt 5 "$teil: the other program did not take port 12090" || true
+zeigt serverstatus_label "Testserver gestört: Der WiThrottle-Port 12090 wird neu geöffnet."
+zeigt beobachtungen_label "Der WiThrottle-Port 12090 ist verloren gegangen ([Errno 98] Address already in use); bis er wieder offen ist, kann sich kein TARVOK verbinden."
+kill "$belegt"
+zeigt serverstatus_label "Testserver ist bereit."
+beginn=$(jetzt)
+"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten </dev/null >"$tmp/$teil.log" 2>&1 &
+prozesse+=($!)
+bausatz_besteht "$tmp/$teil.log" "$beginn" 30 "$tmp/$teil.err"
+zeigt hinweis_label "TARVOK-TEST ERFOLGREICH."
+marken
+programm_beenden
 
 [ $fehler -eq 0 ] && echo "programm_fensterleser: all checks passed"
 exit $fehler
