@@ -38,7 +38,7 @@ void melden(EreignisQueue& queue, const FirewallLesung& lesung) {
 } // namespace
 
 void FirewallWache::lauf(const std::shared_ptr<Geteilt>& geteilt, const FirewallLeserFabrik& fabrik,
-                         std::chrono::milliseconds nachlesen) {
+                         std::chrono::milliseconds nachlesen) noexcept {
     // Nothing here may throw out of the thread: a failed reading, or one
     // that finds no memory, is an empty one; a reader that cannot be made
     // leaves the window without readings.

@@ -52,7 +52,7 @@ private:
     struct Geteilt;
     // The reader thread's loop, until the watch is gone.
     static void lauf(const std::shared_ptr<Geteilt>& geteilt, const FirewallLeserFabrik& fabrik,
-                     std::chrono::milliseconds nachlesen);
+                     std::chrono::milliseconds nachlesen) noexcept;
 
     std::shared_ptr<Geteilt> geteilt_;
     FirewallLeserFabrik fabrik_; // until the reader thread takes it
