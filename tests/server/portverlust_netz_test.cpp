@@ -140,7 +140,8 @@ TEST_P(Portverlust, FensterErfaehrtEsUndDerPortWirdWiederGeoeffnet) {
     });
     const auto verloren = std::ranges::find_if(e, [&](const Ereignis& x) { return ist(x, ereignisart::PORT_VERLOREN, fall.withrottle); });
     ASSERT_NE(verloren, e.end()) << ::testing::PrintToString(arten(e));
-    EXPECT_FALSE(verloren->fehler.empty());
+    const std::string erster_grund = verloren->fehler;
+    EXPECT_FALSE(erster_grund.empty());
     EXPECT_TRUE(std::ranges::any_of(e, [](const Ereignis& x) { return x.art == ereignisart::SERVER_BEREIT; }));
 
     if (fall.eine_weile_belegt) {
@@ -149,7 +150,7 @@ TEST_P(Portverlust, FensterErfaehrtEsUndDerPortWirdWiederGeoeffnet) {
             return std::ranges::any_of(bisher, [&](const Ereignis& x) { return ist(x, ereignisart::PORT_VERLOREN, fall.withrottle); });
         });
         ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::PORT_VERLOREN});
-        EXPECT_NE(e[0].fehler, verloren->fehler);
+        EXPECT_NE(e[0].fehler, erster_grund);
         std::this_thread::sleep_for(1500ms);
         EXPECT_TRUE(alle_ereignisse(queue).empty()) << "told again with the same text";
         belegt.reset();
