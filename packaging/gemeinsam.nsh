@@ -99,9 +99,9 @@ ShowUninstDetails show
     StrCmp $2 " " 0 +2
       StrCpy $3 $3 -1
     ${If} $3 == ""
-      StrCpy $1 "netsh: Status $0"
+      StrCpy $1 "netsh: $0"
     ${Else}
-      StrCpy $1 "netsh: Status $0, „$3“"
+      StrCpy $1 "netsh: $0, „$3“"
     ${EndIf}
     Pop $4
     Pop $3
@@ -114,8 +114,8 @@ ShowUninstDetails show
 ; after the program, port and protocol, so that deleting by name removes
 ; exactly the rule made here, and every copy of it. The path is quoted: it
 ; may hold spaces and umlauts. Each call leaves a German line with netsh's
-; status and answer in the details. UN is "un." in the uninstaller.
-!define FIREWALL_WIRKUNG "eingehend für ${PROGRAMM}, in jedem Netzwerkprofil, nur aus dem eigenen Subnetz"
+; status and answer in the details, short enough for their width (what the
+; rules let in the components page says). UN is "un." in the uninstaller.
 
 ; FIREWALL_LOESCHEN: netsh's status in $0, its answer in $1.
 !macro FIREWALL_LOESCHEN UN PROTOKOLL PORT
@@ -147,7 +147,7 @@ ShowUninstDetails show
   Pop $1
   Call NetshZeile
   ${If} $0 == 0
-    DetailPrint "Firewall-Regel „${PRODUKT} (${PROTOKOLL} ${PORT})“ $2: ${FIREWALL_WIRKUNG} ($1)."
+    DetailPrint "Firewall-Regel „${PRODUKT} (${PROTOKOLL} ${PORT})“ $2 ($1)."
   ${Else}
     DetailPrint "Firewall-Regel „${PRODUKT} (${PROTOKOLL} ${PORT})“ konnte nicht angelegt werden ($1)."
   ${EndIf}

@@ -44,7 +44,8 @@ VIAddVersionKey /LANG=1031 "FileDescription" "${PRODUKT} ${VERSION} Installation
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${BILD}"
 !insertmacro MUI_PAGE_DIRECTORY
-!define MUI_COMPONENTSPAGE_TEXT_TOP "Damit der TARVOK im WLAN diesen PC findet, legt die Installation drei eingehende Firewall-Regeln nur für ${PRODUKT} an (TCP ${WITHROTTLE_PORT}, UDP ${UDP_PORT} und UDP ${MDNS_PORT}), in jedem Netzwerkprofil und nur aus dem eigenen Subnetz; die Deinstallation entfernt sie wieder."
+; Three lines are all the page has room for.
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Damit der TARVOK im WLAN diesen PC findet, legt die Installation drei eingehende Firewall-Regeln nur für ${PRODUKT} an (TCP ${WITHROTTLE_PORT}, UDP ${UDP_PORT}, UDP ${MDNS_PORT}): in jedem Netzwerkprofil, nur aus dem eigenen Subnetz."
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
@@ -105,7 +106,7 @@ Section /o "Desktop-Verknüpfung" AbschnittDesktop
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittProgramm} "Das Programm mit Kurzanleitung und Lizenzen, seine Einträge im Startmenü und die drei Firewall-Regeln."
+  !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittProgramm} "Das Programm mit Kurzanleitung und Lizenzen, seine Einträge im Startmenü und die drei Firewall-Regeln, die die Deinstallation wieder entfernt."
   !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittDesktop} "Eine Verknüpfung auf dem Desktop."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 

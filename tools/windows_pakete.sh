@@ -50,7 +50,7 @@ mkdir -p "$ziel"
 # A run that fails (a signing, above all) leaves no package behind that
 # could be taken for a finished one.
 fertig=0
-trap '[ $fertig -eq 1 ] || rm -f "$ziel/$name.zip" "$ziel/TARVOK-Selbsttest-$version-setup.exe"' EXIT
+trap '[ $fertig -eq 1 ] || rm -f "$ziel/$name.zip" "$ziel/TARVOK-Selbsttest-$version-setup.exe" "$ziel"/*.nsis-zwischen.exe' EXIT
 cmake --install "$bau" --prefix "$ziel/$name" >/dev/null
 # Neither the program's debug information nor the symbols of the DLLs are
 # any use to a user.

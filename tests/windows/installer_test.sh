@@ -5,10 +5,11 @@
 #     licence texts (beilagen_pruefen.sh), the Start-menu entries of the
 #     program (with its description) and of the guide (no desktop one
 #     unless asked for), the entry in "Installierte Apps" with its
-#     uninstaller, icon and support address, and calls netsh for three
-#     inbound firewall rules (TCP 12090, UDP 51289, UDP 5353) for that
-#     program, its path quoted, in every profile and from the local subnet
-#     only, each after deleting any rule of its name. A recorder
+#     uninstaller, icon and support address, starts nothing, and calls
+#     netsh for three inbound firewall rules (TCP 12090, UDP 51289,
+#     UDP 5353) for that program, its path quoted, in every profile and
+#     from the local subnet only, each after deleting any rule of its name.
+#     A recorder
 #     (befehl_aufzeichnen.exe) stands in for netsh and keeps each command
 #     line as it came; whether a netsh applies the rules is Windows' business.
 #   - Installed once more over it, the installer replaces the three rules
@@ -164,7 +165,7 @@ deinstallation_abwarten() {
 installation="Installation von TARVOK-Selbsttest $TARVOK_VERSION"
 deinstallation="Deinstallation von TARVOK-Selbsttest $TARVOK_VERSION"
 regel_zeile() {
-    printf 'Firewall-Regel „TARVOK-Selbsttest (%s)“ %s (netsh: Status 0).\n' "$1" "$2"
+    printf 'Firewall-Regel „TARVOK-Selbsttest (%s)“ %s (netsh: 0).\n' "$1" "$2"
 }
 
 # --- install ----------------------------------------------------------------
@@ -179,6 +180,9 @@ for datei in tarvok-selbsttest.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc
              platforms/qwindows.dll styles/qwindowsvistastyle.dll Deinstallieren.exe; do
     [ -f "$ziel_linux/$datei" ] || fail "not installed: $datei"
 done
+sleep 1
+pgrep -f 'tarvok-selbsttest\.exe' >/dev/null && fail "the silent install started the program" ||
+    ok "the silent install starts nothing"
 [ -f "$startmenue" ] && ok "Start-menu entry" || fail "no Start-menu entry"
 verknuepfung_enthaelt "$startmenue" "Funktionsprüfung für TARVOK-Bausätze" &&
     ok "the Start-menu entry describes the program" || fail "the Start-menu entry has no description"
@@ -284,7 +288,7 @@ werkzeug box "$installation" 5 wiederholen >/dev/null || fail "the box to try ag
 if seite "$installation" "TARVOK-Selbsttest (UDP 5353)“ ersetzt" 60; then
     fehlend=0
     for p in "TCP 12090" "UDP 51289" "UDP 5353"; do
-        zeile=$(regel_zeile "$p" "ersetzt: eingehend für tarvok-selbsttest.exe, in jedem Netzwerkprofil, nur aus dem eigenen Subnetz")
+        zeile=$(regel_zeile "$p" ersetzt)
         grep -qxF -- "$zeile" "$tmp/seite.txt" || { echo "missing: $zeile"; fehlend=1; }
     done
     [ $fehlend -eq 0 ] && ok "\"Wiederholen\" once the program ended installs; the details say each rule in German" ||
