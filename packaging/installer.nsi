@@ -1,107 +1,87 @@
 ; The installer of TARVOK-Selbsttest for 64-bit Windows, made from the
-; program folder of the cross build by tools/windows_pakete.sh:
+; program folder of the cross build by tools/windows_pakete.sh, after the
+; uninstaller (deinstallation.nsi), which it installs as it was made:
 ;
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=<version> -DVERSION_VIERTEILIG=<a.b.c.d>
 ;            -DWITHROTTLE_PORT=<tcp> -DUDP_PORT=<udp> -DMDNS_PORT=<udp>
-;            -DSYMBOL=<program.ico> -DPROGRAMMORDNER=<folder>
-;            -DDATEILISTE=<dateien.nsh> -DAUSGABE=<setup.exe>
-;            [-DSIGNIEREN=<command that signs the file named last>] installer.nsi
+;            -DSYMBOL=<program.ico> -DBILD=<164x314.bmp> -DPROGRAMMORDNER=<folder>
+;            -DDEINSTALLATIONSPROGRAMM=<Deinstallieren.exe> -DGROESSE_KB=<n>
+;            -DAUSGABE=<setup.exe> [-DSIGNIEREN=<command that signs the file named last>]
+;            installer.nsi
 ;
 ; The version and the ports come from the build (the top-level
-; CMakeLists.txt is their one home), the icon is the program's own.
+; CMakeLists.txt is their one home), the icon and the picture of the
+; finish page from the program's icon, the size from the program folder.
 ;
-; It installs the program folder under "Program Files", a Start-menu entry
-; (a desktop one if the user ticks it, or with /DESKTOP on the command
-; line), the entry in "Apps & Features" with the uninstaller, and inbound
-; firewall rules for the program's three ports, so that a kit in the PC's
-; WLAN finds the station without the user allowing anything. Windows puts
-; a newly joined WLAN in the public profile unless told otherwise, so the
-; rules hold in every profile; they let in only the PC's own subnet, where
-; the kit is. The uninstaller removes exactly these again, and nothing
-; while the program still runs. /S installs and uninstalls silently,
+; It installs the program folder (the program, its DLLs, the short guide
+; and the licences) under "Program Files", Start-menu entries for the
+; program and the guide (a desktop one if the user ticks it, or with
+; /DESKTOP on the command line), the entry in "Installierte Apps" with the
+; uninstaller, and inbound firewall rules for the program's three ports,
+; so that a kit in the PC's WLAN finds the station without the user
+; allowing anything. Windows puts a newly joined WLAN in the public profile
+; unless told otherwise, so the rules hold in every profile; they let in
+; only the PC's own subnet, where the kit is. Nothing is changed while the
+; installed program runs. /S installs silently (and starts nothing),
 ; /D=<folder> (last, unquoted) chooses the folder.
 
-; A 64-bit installer: the program is one, and a 32-bit installer would see
-; the 32-bit "Program Files" and registry.
-Unicode true
-Target amd64-unicode
-ManifestDPIAware true
-SetCompressor /SOLID lzma
-RequestExecutionLevel admin
-
-!include "MUI2.nsh"
+!include "gemeinsam.nsh"
 !include "FileFunc.nsh"
-!include "LogicLib.nsh"
 !include "Sections.nsh"
 
-!define PRODUKT "TARVOK-Selbsttest"
-!define HERSTELLER "TARVOK"
-!define PROGRAMM "tarvok-selbsttest.exe"
-!define DEINSTALLATION "Deinstallieren.exe"
-!define APPS_SCHLUESSEL "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUKT}"
+OutFile "${AUSGABE}"
+InstallDirRegKey HKLM "${APPS_SCHLUESSEL}" "InstallLocation"
+VIAddVersionKey /LANG=1031 "FileDescription" "${PRODUKT} ${VERSION} Installation"
 
-; A maker with a code-signing certificate signs the uninstaller as makensis
-; writes it, before it goes into the installer, and then the installer.
+; A maker with a code-signing certificate signs the setup.exe as makensis
+; writes it (the uninstaller comes signed).
 !ifdef SIGNIEREN
-  !uninstfinalize '"${SIGNIEREN}" "%1"' = 0
   !finalize '"${SIGNIEREN}" "%1"' = 0
 !endif
 
-Name "${PRODUKT} ${VERSION}"
-OutFile "${AUSGABE}"
-InstallDir "$PROGRAMFILES64\${PRODUKT}"
-InstallDirRegKey HKLM "${APPS_SCHLUESSEL}" "InstallLocation"
-BrandingText "${PRODUKT} ${VERSION}"
-; Windows' version resource takes exactly four numbers.
-VIProductVersion "${VERSION_VIERTEILIG}"
-VIAddVersionKey /LANG=1031 "ProductName" "${PRODUKT}"
-VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1031 "CompanyName" "${HERSTELLER}"
-VIAddVersionKey /LANG=1031 "FileDescription" "${PRODUKT} ${VERSION} Installation"
-VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1031 "LegalCopyright" "${HERSTELLER}"
+!define BESCHREIBUNG "Funktionsprüfung für TARVOK-Bausätze"
 
-; No "start the program now" on the last page: the installer runs with
-; administrator rights, and a program started from it would write its
-; protocol into the administrator's documents, not the user's.
 !define MUI_ABORTWARNING
-!define MUI_ICON "${SYMBOL}"
-!define MUI_UNICON "${SYMBOL}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${BILD}"
 !insertmacro MUI_PAGE_DIRECTORY
+; Three lines are all the page has room for.
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Damit der TARVOK im WLAN diesen PC findet, legt die Installation drei eingehende Firewall-Regeln nur für ${PRODUKT} an (TCP ${WITHROTTLE_PORT}, UDP ${UDP_PORT}, UDP ${MDNS_PORT}): in jedem Netzwerkprofil, nur aus dem eigenen Subnetz."
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
+; Started by the shell, not by this installer: the installer runs with
+; administrator rights, and a program it started itself would have them
+; too and write its protocol into the administrator's documents. Explorer
+; runs as the logged-in user.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "${PRODUKT} jetzt starten"
+!define MUI_FINISHPAGE_RUN_FUNCTION ProgrammStarten
+!define MUI_FINISHPAGE_SHOWREADME
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Kurzanleitung öffnen"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION KurzanleitungOeffnen
 !insertmacro MUI_PAGE_FINISH
-!insertmacro MUI_UNPAGE_CONFIRM
-!insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "German"
 
-; One inbound rule per port and protocol, for this program only, in every
-; profile (domain, private, public) and from the local subnet only. Named
-; after the program, port and protocol, so that deleting by name removes
-; exactly the rule made here, and every copy of it. The path is quoted: it
-; may hold spaces and umlauts.
-!macro FIREWALL_REGEL_ENTFERNEN PROTOKOLL PORT
-  nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${PRODUKT} (${PROTOKOLL} ${PORT})"'
-  Pop $0
-!macroend
+!insertmacro GEMEINSAME_FUNKTIONEN "" "Installation"
 
-!macro FIREWALL_REGEL PROTOKOLL PORT
-  ; A rule left by an earlier installation (into this folder or another)
-  ; would stay beside the new one.
-  !insertmacro FIREWALL_REGEL_ENTFERNEN ${PROTOKOLL} ${PORT}
-  nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall add rule name="${PRODUKT} (${PROTOKOLL} ${PORT})" dir=in action=allow program="$INSTDIR\${PROGRAMM}" enable=yes profile=any remoteip=localsubnet protocol=${PROTOKOLL} localport=${PORT}'
-  Pop $0
-  ${If} $0 != 0
-    DetailPrint "Die Firewall-Regel für ${PROTOKOLL} ${PORT} konnte nicht angelegt werden ($0)."
-  ${EndIf}
-!macroend
+Function ProgrammStarten
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\${PROGRAMM}"'
+FunctionEnd
+
+Function KurzanleitungOeffnen
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\${KURZANLEITUNG}"'
+FunctionEnd
 
 Section "${PRODUKT}" AbschnittProgramm
   SectionIn RO
+  Call ProgrammBeendet
   SetOutPath "$INSTDIR"
   File /r "${PROGRAMMORDNER}/*"
-  WriteUninstaller "$INSTDIR\${DEINSTALLATION}"
-  CreateShortcut "$SMPROGRAMS\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM}" "" "$INSTDIR\${PROGRAMM}" 0
+  File "/oname=${DEINSTALLATION}" "${DEINSTALLATIONSPROGRAMM}"
+  CreateShortcut "$SMPROGRAMS\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM}" "" "$INSTDIR\${PROGRAMM}" 0 "" "" "${BESCHREIBUNG}"
+  CreateShortcut "$SMPROGRAMS\${PRODUKT} Kurzanleitung.lnk" "$INSTDIR\${KURZANLEITUNG}" "" "" 0 "" "" \
+    "Der Test vom Einschalten des TARVOK bis zur gespeicherten Zeile, kurz erklärt"
 
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "DisplayName" "${PRODUKT}"
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "DisplayVersion" "${VERSION}"
@@ -110,23 +90,23 @@ Section "${PRODUKT}" AbschnittProgramm
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "UninstallString" '"$INSTDIR\${DEINSTALLATION}"'
   WriteRegStr HKLM "${APPS_SCHLUESSEL}" "QuietUninstallString" '"$INSTDIR\${DEINSTALLATION}" /S'
+  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "URLInfoAbout" "${SUPPORT_ADRESSE}"
+  WriteRegStr HKLM "${APPS_SCHLUESSEL}" "HelpLink" "${SUPPORT_ADRESSE}"
   WriteRegDWORD HKLM "${APPS_SCHLUESSEL}" "NoModify" 1
   WriteRegDWORD HKLM "${APPS_SCHLUESSEL}" "NoRepair" 1
-  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  IntFmt $0 "0x%08X" $0
-  WriteRegDWORD HKLM "${APPS_SCHLUESSEL}" "EstimatedSize" "$0"
+  WriteRegDWORD HKLM "${APPS_SCHLUESSEL}" "EstimatedSize" ${GROESSE_KB}
 
   !insertmacro FIREWALL_REGEL TCP ${WITHROTTLE_PORT}
   !insertmacro FIREWALL_REGEL UDP ${UDP_PORT}
   !insertmacro FIREWALL_REGEL UDP ${MDNS_PORT}
 SectionEnd
 
-Section /o "Verknüpfung auf dem Desktop" AbschnittDesktop
-  CreateShortcut "$DESKTOP\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM}" "" "$INSTDIR\${PROGRAMM}" 0
+Section /o "Desktop-Verknüpfung" AbschnittDesktop
+  CreateShortcut "$DESKTOP\${PRODUKT}.lnk" "$INSTDIR\${PROGRAMM}" "" "$INSTDIR\${PROGRAMM}" 0 "" "" "${BESCHREIBUNG}"
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittProgramm} "Das Programm, sein Eintrag im Startmenü und die Firewall-Regeln für TCP ${WITHROTTLE_PORT}, UDP ${UDP_PORT} und UDP ${MDNS_PORT} (in jedem Netzwerkprofil, nur aus dem eigenen Subnetz)."
+  !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittProgramm} "Das Programm mit Kurzanleitung und Lizenzen, seine Einträge im Startmenü und die drei Firewall-Regeln, die die Deinstallation wieder entfernt."
   !insertmacro MUI_DESCRIPTION_TEXT ${AbschnittDesktop} "Eine Verknüpfung auf dem Desktop."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
@@ -142,31 +122,3 @@ Function .onInit
     !insertmacro SelectSection ${AbschnittDesktop}
   ${EndIf}
 FunctionEnd
-
-Function un.onInit
-  SetShellVarContext all
-  SetRegView 64
-FunctionEnd
-
-Section "Uninstall"
-  ; A running program keeps its exe: removing the rest would leave it
-  ; running in a folder nobody can uninstall any more, its entry and its
-  ; firewall rules gone. So the exe goes first, and if it cannot, nothing.
-  Delete "$INSTDIR\${PROGRAMM}"
-  ${If} ${FileExists} "$INSTDIR\${PROGRAMM}"
-    MessageBox MB_OK|MB_ICONEXCLAMATION "${PRODUKT} läuft noch. Bitte das Programm zuerst beenden und dann erneut deinstallieren." /SD IDOK
-    Abort
-  ${EndIf}
-  !insertmacro FIREWALL_REGEL_ENTFERNEN TCP ${WITHROTTLE_PORT}
-  !insertmacro FIREWALL_REGEL_ENTFERNEN UDP ${UDP_PORT}
-  !insertmacro FIREWALL_REGEL_ENTFERNEN UDP ${MDNS_PORT}
-  Delete "$SMPROGRAMS\${PRODUKT}.lnk"
-  Delete "$DESKTOP\${PRODUKT}.lnk"
-  ; Only the files installed, never a folder the user chose as a whole:
-  ; the list is made from the program folder when the installer is built.
-  ; The test protocols are in the user's documents and stay.
-  !include "${DATEILISTE}"
-  Delete "$INSTDIR\${DEINSTALLATION}"
-  RMDir "$INSTDIR"
-  DeleteRegKey HKLM "${APPS_SCHLUESSEL}"
-SectionEnd

@@ -63,10 +63,13 @@ WINE_PAKETE=(wine wine64 fonts-wine)
 # uic for Qt's and our cross build; nsis the installer; Xvfb, wine's fonts
 # and python3-zeroconf (the simulated kit) the tests of the real program;
 # librsvg2-bin and icoutils the program's icon and the check of the
-# resources, osslsigncode and openssl the signing and its test.
+# resources, imagemagick the picture of the installer's finish page,
+# osslsigncode and openssl the signing and its test. The licence texts the
+# packages ship come from these packages' dependencies (base-files,
+# libqt6core6, gcc-mingw-w64-base, mingw-w64-common, libpcre2-8-0).
 WINDOWS_PAKETE=(g++-mingw-w64-x86-64-posix "${WINE_PAKETE[@]}" dpkg-dev cmake ninja-build
     googletest qt6-base-dev nsis xvfb fonts-dejavu-core python3-zeroconf iproute2 util-linux
-    librsvg2-bin icoutils osslsigncode openssl)
+    librsvg2-bin icoutils imagemagick osslsigncode openssl)
 
 # The screenshots (tools/bildschirmfoto*.sh): a virtual X server, xdotool to
 # type, ImageMagick to take the window, and the simulated kit.

@@ -6,9 +6,13 @@
 #
 # writes into ZIEL
 #   TARVOK-Selbsttest-<version>-win64/            the program folder: the exe,
-#                                                 the DLLs, platforms/, styles/
+#                                                 the DLLs, platforms/, styles/,
+#                                                 the short guide and Lizenzen/
+#                                                 (tools/windows_beilagen.sh)
 #   TARVOK-Selbsttest-<version>-win64.zip         that folder, to unpack anywhere
-#   TARVOK-Selbsttest-<version>-setup.exe         its installer (NSIS,
+#   Deinstallieren.exe                            the uninstaller (NSIS,
+#                                                 packaging/deinstallation.nsi)
+#   TARVOK-Selbsttest-<version>-setup.exe         the installer of both (NSIS,
 #                                                 packaging/installer.nsi)
 #
 # Unsigned, unless TARVOK_SIGNATUR_PFX names a code-signing certificate:
@@ -46,7 +50,7 @@ mkdir -p "$ziel"
 # A run that fails (a signing, above all) leaves no package behind that
 # could be taken for a finished one.
 fertig=0
-trap '[ $fertig -eq 1 ] || rm -f "$ziel/$name.zip" "$ziel/TARVOK-Selbsttest-$version-setup.exe"' EXIT
+trap '[ $fertig -eq 1 ] || rm -f "$ziel/$name.zip" "$ziel/TARVOK-Selbsttest-$version-setup.exe" "$ziel"/*.nsis-zwischen.exe' EXIT
 cmake --install "$bau" --prefix "$ziel/$name" >/dev/null
 # Neither the program's debug information nor the symbols of the DLLs are
 # any use to a user.
@@ -54,6 +58,7 @@ find "$ziel/$name" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32
 # Signed once stripped (stripping would break the signature), before the
 # ZIP and the installer take it.
 [ -z "$signierer" ] || "$signierer" "$ziel/$name/tarvok-selbsttest.exe"
+tools/windows_beilagen.sh "$bau" "$ziel/$name"
 
 (cd "$ziel" && cmake -E tar cf "$name.zip" --format=zip "$name")
 
@@ -67,13 +72,26 @@ find "$ziel/$name" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32
         printf '  RMDir "$INSTDIR\\%s"\n' "$(echo "${ordner#./}" | tr / '\\')"
     done
 } >"$ziel/dateien.nsh"
-nsis_signieren=()
-[ -z "$signierer" ] || nsis_signieren=(-DSIGNIEREN="$signierer")
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION_VIERTEILIG="$version_vierteilig" \
-    -DWITHROTTLE_PORT="$withrottle_port" -DUDP_PORT="$udp_port" -DMDNS_PORT="$mdns_port" -DSYMBOL="$symbol" \
-    -DPROGRAMMORDNER="$ziel/$name" -DDATEILISTE="$ziel/dateien.nsh" \
-    -DAUSGABE="$ziel/TARVOK-Selbsttest-$version-setup.exe" "${nsis_signieren[@]}" \
-    packaging/installer.nsi
+nsis_werte=(-V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION_VIERTEILIG="$version_vierteilig"
+    -DWITHROTTLE_PORT="$withrottle_port" -DUDP_PORT="$udp_port" -DMDNS_PORT="$mdns_port" -DSYMBOL="$symbol")
+[ -z "$signierer" ] || nsis_werte+=(-DSIGNIEREN="$signierer")
+deinstallation=$ziel/Deinstallieren.exe
+makensis "${nsis_werte[@]}" -DDATEILISTE="$ziel/dateien.nsh" -DAUSGABE="$deinstallation" \
+    packaging/deinstallation.nsi
+rm "$deinstallation.nsis-zwischen.exe"
+
+# The picture of the finish page (164 x 314, as NSIS's pages take it): the
+# program's icon on its own dark blue.
+rsvg-convert -w 128 -h 128 packaging/tarvok-selbsttest.svg -o "$ziel/symbol.png"
+convert -size 164x314 'xc:#1b3a5c' "$ziel/symbol.png" -geometry +18+72 -composite -alpha off \
+    BMP3:"$ziel/abschluss.bmp"
+rm "$ziel/symbol.png"
+
+# What "Installierte Apps" shows as the size: the files installed.
+groesse_kb=$(du -s --apparent-size --block-size=1K "$ziel/$name" "$deinstallation" | awk '{ s += $1 } END { print s }')
+makensis "${nsis_werte[@]}" -DBILD="$ziel/abschluss.bmp" -DPROGRAMMORDNER="$ziel/$name" \
+    -DDEINSTALLATIONSPROGRAMM="$deinstallation" -DGROESSE_KB="$groesse_kb" \
+    -DAUSGABE="$ziel/TARVOK-Selbsttest-$version-setup.exe" packaging/installer.nsi
 
 for paket in "$ziel/$name.zip" "$ziel/TARVOK-Selbsttest-$version-setup.exe"; do
     echo "    $(basename "$paket"): $(du -k "$paket" | cut -f1) KiB"

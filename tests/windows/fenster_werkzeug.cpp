@@ -4,9 +4,18 @@
 //   fenster_werkzeug warten TEXT SEKUNDEN    waits for a visible top-level
 //                                            window whose title holds TEXT;
 //                                            prints its title
-//   fenster_werkzeug box TITEL SEKUNDEN      waits for a system dialog box
+//   fenster_werkzeug box TITEL SEKUNDEN [KNOPF]
+//                                            waits for a system dialog box
 //                                            (MessageBox) titled TITEL,
 //                                            prints its texts, presses OK
+//                                            (or KNOPF: wiederholen,
+//                                            abbrechen; keiner leaves it)
+//   fenster_werkzeug inhalt TEXT             prints what the window shows:
+//                                            its texts, buttons ("[x] " or
+//                                            "[ ] " before a check box's),
+//                                            and the lines of its lists
+//   fenster_werkzeug klicken TEXT KNOPF      clicks the window's button
+//                                            labelled KNOPF ("&" left out)
 //   fenster_werkzeug schliessen TEXT         the title bar's close button:
 //                                            WM_CLOSE
 //   fenster_werkzeug tasten TEXT TASTE...    types keys into the window
@@ -18,6 +27,8 @@
 
 #include "platform/windows_kopf.hpp"
 #include "platform/windows_text.hpp"
+
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -52,7 +63,11 @@ struct Suche {
 
 BOOL CALLBACK pruefen(HWND fenster, LPARAM daten) {
     auto& suche = *reinterpret_cast<Suche*>(daten);
-    if (!::IsWindowVisible(fenster) || (suche.nur_dialog && klasse(fenster) != L"#32770")) {
+    // A box holds no dialog of its own, the window of an installer (whose
+    // title its boxes share) holds its page.
+    if (!::IsWindowVisible(fenster) ||
+        (suche.nur_dialog &&
+         (klasse(fenster) != L"#32770" || ::FindWindowExW(fenster, nullptr, L"#32770", nullptr) != nullptr))) {
         return TRUE;
     }
     const std::wstring titel = fenstertext(fenster);
@@ -89,14 +104,107 @@ BOOL CALLBACK text_ausgeben(HWND kind, LPARAM) {
     return TRUE;
 }
 
-int box(const std::string& titel, double sekunden) {
+int box(const std::string& titel, double sekunden, const std::string& knopf) {
+    const std::map<std::string, int> knoepfe{
+        {"ok", IDOK}, {"wiederholen", IDRETRY}, {"abbrechen", IDCANCEL}, {"keiner", 0}};
+    const auto gewaehlt = knoepfe.find(knopf);
+    if (gewaehlt == knoepfe.end()) {
+        return 2;
+    }
     HWND box = suchen(titel, true, true, sekunden);
     if (box == nullptr) {
         return 1;
     }
     ::EnumChildWindows(box, text_ausgeben, 0);
-    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (gewaehlt->second != 0) {
+        ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(gewaehlt->second, BN_CLICKED), 0);
+    }
     return 0;
+}
+
+// The lines of a list view in another process: its messages carry
+// pointers, so the item and its text live in that process's memory.
+void listenzeilen_ausgeben(HWND liste) {
+    DWORD prozess_id = 0;
+    ::GetWindowThreadProcessId(liste, &prozess_id);
+    HANDLE prozess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, prozess_id);
+    if (prozess == nullptr) {
+        return;
+    }
+    constexpr int zeichen = 2048;
+    auto* fern = static_cast<char*>(
+        ::VirtualAllocEx(prozess, nullptr, sizeof(LVITEMW) + zeichen * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+    if (fern != nullptr) {
+        const auto zeilen = static_cast<int>(::SendMessageW(liste, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < zeilen; ++i) {
+            LVITEMW eintrag{};
+            eintrag.mask = LVIF_TEXT;
+            eintrag.pszText = reinterpret_cast<wchar_t*>(fern + sizeof(LVITEMW));
+            eintrag.cchTextMax = zeichen;
+            std::wstring text(zeichen, L'\0');
+            if (::WriteProcessMemory(prozess, fern, &eintrag, sizeof eintrag, nullptr) &&
+                ::SendMessageW(liste, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(fern)) >= 0 &&
+                ::ReadProcessMemory(prozess, eintrag.pszText, text.data(), zeichen * sizeof(wchar_t), nullptr)) {
+                text.resize(text.find(L'\0'));
+                ausgeben(text);
+            }
+        }
+        ::VirtualFreeEx(prozess, fern, 0, MEM_RELEASE);
+    }
+    ::CloseHandle(prozess);
+}
+
+BOOL CALLBACK inhalt_ausgeben(HWND kind, LPARAM) {
+    if (!::IsWindowVisible(kind)) {
+        return TRUE;
+    }
+    const std::wstring art = klasse(kind);
+    if (art == WC_LISTVIEWW) {
+        listenzeilen_ausgeben(kind);
+    } else if (art == L"Button" && (::GetWindowLongW(kind, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
+        const bool an = ::SendMessageW(kind, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        ausgeben((an ? L"[x] " : L"[ ] ") + fenstertext(kind));
+    } else if (art == L"Static" && (::GetWindowLongW(kind, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        // A picture: its "text" names a resource.
+    } else if ((art == L"Static" || art == L"Button") && ::GetWindowTextLengthW(kind) > 0) {
+        ausgeben(fenstertext(kind));
+    }
+    return TRUE;
+}
+
+std::wstring ohne_kuerzel(std::wstring text) {
+    std::erase(text, L'&');
+    return text;
+}
+
+struct Knopfsuche {
+    std::wstring beschriftung;
+    HWND gefunden = nullptr;
+};
+
+BOOL CALLBACK knopf_pruefen(HWND kind, LPARAM daten) {
+    auto& suche = *reinterpret_cast<Knopfsuche*>(daten);
+    if (klasse(kind) == L"Button" && ::IsWindowVisible(kind) && ::IsWindowEnabled(kind) &&
+        ohne_kuerzel(fenstertext(kind)) == suche.beschriftung) {
+        suche.gefunden = kind;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// As a click does it: the button's command to its dialog, posted, so that
+// a box the click opens does not hold this tool up.
+int klicken(HWND fenster, const std::string& beschriftung) {
+    Knopfsuche suche{breit_aus_utf8(beschriftung)};
+    ::EnumChildWindows(fenster, knopf_pruefen, reinterpret_cast<LPARAM>(&suche));
+    if (suche.gefunden == nullptr) {
+        return 1;
+    }
+    const int kennung = ::GetDlgCtrlID(suche.gefunden);
+    return ::PostMessageW(::GetParent(suche.gefunden), WM_COMMAND, MAKEWPARAM(kennung, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(suche.gefunden))
+               ? 0
+               : 1;
 }
 
 int tasten(HWND fenster, const std::vector<std::string>& namen) {
@@ -141,10 +249,11 @@ int wmain(int argc, wchar_t** argv) {
         ausgeben(fenstertext(fenster));
         return 0;
     }
-    if (args.size() == 3 && args[0] == "box") {
-        return box(args[1], std::stod(args[2]));
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "box") {
+        return box(args[1], std::stod(args[2]), args.size() == 4 ? args[3] : "ok");
     }
-    if (args.size() >= 2 && (args[0] == "schliessen" || args[0] == "tasten")) {
+    if (args.size() >= 2 && (args[0] == "schliessen" || args[0] == "tasten" || args[0] == "inhalt" ||
+                             (args[0] == "klicken" && args.size() == 3))) {
         HWND fenster = warten(args[1], 5);
         if (fenster == nullptr) {
             return 1;
@@ -152,8 +261,15 @@ int wmain(int argc, wchar_t** argv) {
         if (args[0] == "schliessen") {
             return ::PostMessageW(fenster, WM_CLOSE, 0, 0) ? 0 : 1;
         }
+        if (args[0] == "inhalt") {
+            ::EnumChildWindows(fenster, inhalt_ausgeben, 0);
+            return 0;
+        }
+        if (args[0] == "klicken") {
+            return klicken(fenster, args[2]);
+        }
         return tasten(fenster, std::vector<std::string>(args.begin() + 2, args.end()));
     }
-    std::fputs("usage: fenster_werkzeug warten|box|schliessen|tasten ...\n", stderr);
+    std::fputs("usage: fenster_werkzeug warten|box|schliessen|tasten|inhalt|klicken ...\n", stderr);
     return 2;
 }

@@ -7,21 +7,22 @@
 #     as four numbers and as text; exactly one manifest, RT_MANIFEST 1,
 #     that asks for the user's rights, names Windows 10/11, common controls
 #     6 and per-monitor-v2 DPI awareness with the older forms after it;
-#   - the setup.exe: the program's icon, image for image (so the
-#     uninstaller, which gets the same, too), and its version information;
-#   - both unsigned, as they are built unless a certificate is given.
+#   - the setup.exe and the uninstaller: the program's icon, image for
+#     image, and version information that names each as what it is;
+#   - all three unsigned, as they are built unless a certificate is given.
 #
-#   ressourcen_test.sh PROGRAMMORDNER SETUP VERSION VERSION_VIERTEILIG
+#   ressourcen_test.sh PROGRAMMORDNER SETUP DEINSTALLATION VERSION VERSION_VIERTEILIG
 set -euo pipefail
 # Reads files only: no namespace needed.
 . "$(dirname "$0")/../hilfen/skript_grundlagen.sh"
 skript_beginnen
 programm=$(realpath "$1")/tarvok-selbsttest.exe
 setup=$(realpath "$2")
-version=$3
-vierteilig=$4
+deinstallation=$(realpath "$3")
+version=$4
+vierteilig=$5
 lesen=$(dirname "$0")/ressourcen_lesen.py
-for datei in "$programm" "$setup"; do
+for datei in "$programm" "$setup" "$deinstallation"; do
     [ -f "$datei" ] || { echo "FAIL: $datei is missing (tools/windows_pakete.sh makes it)"; exit 1; }
 done
 
@@ -43,18 +44,23 @@ if [ -s "$tmp/programm.ico" ]; then
 else
     wrestool -l "$programm"; fail "the program has no icon IDI_ICON1"
 fi
-# The installer's one icon group, whatever NSIS calls it.
-wrestool -x --type=14 "$setup" -o "$tmp/setup.ico" 2>/dev/null || true
-mkdir -p "$tmp/programm" "$tmp/setup"
+# The installer's and the uninstaller's one icon group, whatever NSIS calls
+# it.
+mkdir -p "$tmp/programm"
 icotool -x -o "$tmp/programm" "$tmp/programm.ico" 2>/dev/null || true
-icotool -x -o "$tmp/setup" "$tmp/setup.ico" 2>/dev/null || true
-if [ -n "$(ls "$tmp/setup")" ] &&
-   diff <(cd "$tmp/programm" && md5sum -- * | sed 's/ .*_\([0-9x]*\)\.png$/ \1/' | sort) \
-        <(cd "$tmp/setup" && md5sum -- * | sed 's/ .*_\([0-9x]*\)\.png$/ \1/' | sort) >/dev/null; then
-    ok "the installer has the program's icon, image for image"
-else
-    icotool -l "$tmp/setup.ico" 2>&1; fail "the installer's icon is not the program's"
-fi
+for datei in "$setup" "$deinstallation"; do
+    name=$(basename "$datei" .exe)
+    wrestool -x --type=14 "$datei" -o "$tmp/$name.ico" 2>/dev/null || true
+    mkdir -p "$tmp/$name"
+    icotool -x -o "$tmp/$name" "$tmp/$name.ico" 2>/dev/null || true
+    if [ -n "$(ls "$tmp/$name")" ] &&
+       diff <(cd "$tmp/programm" && md5sum -- * | sed 's/ .*_\([0-9x]*\)\.png$/ \1/' | sort) \
+            <(cd "$tmp/$name" && md5sum -- * | sed 's/ .*_\([0-9x]*\)\.png$/ \1/' | sort) >/dev/null; then
+        ok "$name has the program's icon, image for image"
+    else
+        icotool -l "$tmp/$name.ico" 2>&1; fail "$name's icon is not the program's"
+    fi
+done
 
 # --- the version information -------------------------------------------------
 cat >"$tmp/version" <<EOF
@@ -72,19 +78,22 @@ Translation 0407 04B0
 EOF
 wrestool -x --raw --type=16 "$programm" | "$lesen" version >"$tmp/programm.version" || true
 vergleichen "the program's version information (German, UTF-16)" "$tmp/version" "$tmp/programm.version"
-cat >"$tmp/version" <<EOF
+for fall in "$setup Installation" "$deinstallation Deinstallation"; do
+    datei=${fall% *}
+    cat >"$tmp/version" <<EOF
 FILEVERSION $vierteilig
 PRODUCTVERSION $vierteilig
 040704B0 CompanyName=TARVOK
-040704B0 FileDescription=TARVOK-Selbsttest $version Installation
+040704B0 FileDescription=TARVOK-Selbsttest $version ${fall##* }
 040704B0 FileVersion=$version
-040704B0 LegalCopyright=TARVOK
+040704B0 LegalCopyright=© TARVOK
 040704B0 ProductName=TARVOK-Selbsttest
 040704B0 ProductVersion=$version
 Translation 0407 04B0
 EOF
-wrestool -x --raw --type=16 "$setup" | "$lesen" version >"$tmp/setup.version" || true
-vergleichen "the installer's version information" "$tmp/version" "$tmp/setup.version"
+    wrestool -x --raw --type=16 "$datei" | "$lesen" version >"$tmp/gelesen.version" || true
+    vergleichen "the version information of $(basename "$datei"): ${fall##* }" "$tmp/version" "$tmp/gelesen.version"
+done
 
 # --- the manifest --------------------------------------------------------------
 # One only: a second one (a linker's or a toolkit's default beside ours)
@@ -109,7 +118,7 @@ vergleichen "the manifest: the user's rights, Windows 10/11, per-monitor-v2 DPI 
 # --- no signature ---------------------------------------------------------------
 # The certificate table of the PE header (the "Security Directory") is where
 # an Authenticode signature goes; unsigned, it is empty.
-for datei in "$programm" "$setup"; do
+for datei in "$programm" "$setup" "$deinstallation"; do
     x86_64-w64-mingw32-objdump -p "$datei" >"$tmp/kopf"
     if grep -Eq '^Entry 4 0+ 0+ Security Directory' "$tmp/kopf"; then
         ok "$(basename "$datei") is unsigned"

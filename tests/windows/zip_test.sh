@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The ZIP a Windows user downloads, under wine, for a user whose name has
 # umlauts ("Jürgen Müller") on a PC whose name has one ("Jürgen-PC"):
+#   - The ZIP holds the short guide and the licence texts
+#     (beilagen_pruefen.sh).
 #   - Unpacked into a folder whose path holds spaces and umlauts, the
 #     program starts from there and passes the whole kit test
 #     (bausatz_durchlauf.sh): the service names the host Jürgen-PC.local.,
@@ -22,6 +24,7 @@ BAUSATZ=$(realpath "$2")
 WERKZEUG=$(realpath "$3")
 . "$(dirname "$0")/wine_sitzung.sh"
 . "$(dirname "$0")/bausatz_durchlauf.sh"
+. "$(dirname "$0")/beilagen_pruefen.sh"
 [ -f "$zip" ] || { echo "FAIL: $zip is missing (tools/windows_pakete.sh makes it)"; exit 1; }
 
 RECHNER=Jürgen-PC
@@ -37,6 +40,7 @@ if [ -n "$programm" ] && [ -f "$(dirname "$programm")/platforms/qwindows.dll" ];
 else
     fail "the ZIP holds no program folder"; exit 1
 fi
+beilagen_pruefen "the ZIP" "$(dirname "$programm")"
 
 bausatz_durchlauf "$programm" abmelden
 
