@@ -43,6 +43,10 @@ bool ressourcen_knapp(int code) {
     return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
 }
 
+bool frueherer_sendefehler(int code) { return code == ECONNREFUSED; }
+
+void sendefehler_meldungen_abschalten(Handle) noexcept {}
+
 Bindefehler bindefehler_deuten(int code, const std::function<bool()>&) {
     return code == EADDRINUSE ? Bindefehler::belegt : Bindefehler::anderer;
 }

@@ -8,6 +8,11 @@
 #include <mutex>
 #include <vector>
 
+// mstcpip.h's, which mingw-w64 does not have.
+#ifndef SIO_UDP_NETRESET
+#  define SIO_UDP_NETRESET _WSAIOW(IOC_VENDOR, 15)
+#endif
+
 namespace tarvok::os {
 
 void netz_initialisieren() {
@@ -43,6 +48,19 @@ bool annahme_verpasst(int code) { return code == WSAECONNRESET; }
 // what its calls report when an allocation inside them fails.
 bool ressourcen_knapp(int code) {
     return code == WSAEMFILE || code == WSAENOBUFS || code == WSA_NOT_ENOUGH_MEMORY;
+}
+
+bool frueherer_sendefehler(int code) { return code == WSAECONNRESET || code == WSAENETRESET; }
+
+// Wine 8 takes SIO_UDP_CONNRESET, with any socket and buffer, and refuses
+// SIO_UDP_NETRESET with WSAEOPNOTSUPP; it never reports such a message on
+// an unconnected socket anyway.
+void sendefehler_meldungen_abschalten(Handle h) noexcept {
+    for (const DWORD steuercode : {SIO_UDP_CONNRESET, SIO_UDP_NETRESET}) {
+        BOOL melden = FALSE;
+        DWORD laenge = 0;
+        (void)::WSAIoctl(h, steuercode, &melden, sizeof melden, nullptr, 0, &laenge, nullptr, nullptr);
+    }
 }
 
 // A port held with SO_EXCLUSIVEADDRUSE, as ours are, refuses another

@@ -7,7 +7,7 @@
 #     as four numbers and as text; exactly one manifest, RT_MANIFEST 1,
 #     that asks for the user's rights, names Windows 10/11 and common
 #     controls 6, and declares no DPI awareness (the program's call at
-#     start does, dpi_bewusstsein_test.sh; an entry here would override it);
+#     start does, startaufrufe_test.sh; an entry here would override it);
 #   - the setup.exe: the program's icon, image for image (so the
 #     uninstaller, which gets the same, too), and its version information;
 #   - both unsigned, as they are built unless a certificate is given.
