@@ -43,10 +43,6 @@ bool ressourcen_knapp(int code) {
     return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
 }
 
-bool frueherer_sendefehler(int code) { return code == ECONNREFUSED; }
-
-void sendefehler_meldungen_abschalten(Handle) noexcept {}
-
 Bindefehler bindefehler_deuten(int code, const std::function<bool()>&) {
     return code == EADDRINUSE ? Bindefehler::belegt : Bindefehler::anderer;
 }
@@ -80,6 +76,10 @@ int option_setzen(Handle h, int ebene, int name, int wert) {
 }
 
 int eigener_port_option() { return SO_REUSEADDR; }
+
+bool frueherer_sendefehler(int code) { return code == ECONNREFUSED; }
+
+void sendefehler_meldungen_abschalten(Handle) noexcept {}
 
 long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& absender, std::uint32_t* ziel,
                               std::uint32_t* schnittstelle) {

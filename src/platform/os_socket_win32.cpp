@@ -50,19 +50,6 @@ bool ressourcen_knapp(int code) {
     return code == WSAEMFILE || code == WSAENOBUFS || code == WSA_NOT_ENOUGH_MEMORY;
 }
 
-bool frueherer_sendefehler(int code) { return code == WSAECONNRESET || code == WSAENETRESET; }
-
-// Wine 8 takes SIO_UDP_CONNRESET, with any socket and buffer, and refuses
-// SIO_UDP_NETRESET with WSAEOPNOTSUPP; it never reports such a message on
-// an unconnected socket anyway.
-void sendefehler_meldungen_abschalten(Handle h) noexcept {
-    for (const DWORD steuercode : {SIO_UDP_CONNRESET, SIO_UDP_NETRESET}) {
-        BOOL melden = FALSE;
-        DWORD laenge = 0;
-        (void)::WSAIoctl(h, steuercode, &melden, sizeof melden, nullptr, 0, &laenge, nullptr, nullptr);
-    }
-}
-
 // A port held with SO_EXCLUSIVEADDRUSE, as ours are, refuses another
 // exclusive bind with WSAEADDRINUSE by Microsoft's table, and a bind with
 // SO_REUSEADDR with WSAEACCES. Wine 8 answers WSAEACCES to every second
@@ -175,6 +162,19 @@ int option_setzen(Handle h, int ebene, int name, int wert) {
 }
 
 int eigener_port_option() { return SO_EXCLUSIVEADDRUSE; }
+
+bool frueherer_sendefehler(int code) { return code == WSAECONNRESET || code == WSAENETRESET; }
+
+// Wine 8 takes SIO_UDP_CONNRESET, with any socket and buffer, and refuses
+// SIO_UDP_NETRESET with WSAEOPNOTSUPP; it never reports such a message on
+// an unconnected socket anyway.
+void sendefehler_meldungen_abschalten(Handle h) noexcept {
+    for (const DWORD steuercode : {SIO_UDP_CONNRESET, SIO_UDP_NETRESET}) {
+        BOOL melden = FALSE;
+        DWORD laenge = 0;
+        (void)::WSAIoctl(h, steuercode, &melden, sizeof melden, nullptr, 0, &laenge, nullptr, nullptr);
+    }
+}
 
 namespace {
 
