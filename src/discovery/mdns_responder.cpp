@@ -22,8 +22,9 @@ namespace {
 
 constexpr auto ABMELDEN_WARTEN = 500ms;
 constexpr auto SENDE_LIMIT = 100ms;
-// After a receive error, which may repeat (Windows reports an unreachable
-// legacy querier this way), before the socket is read again.
+// After a receive error, which may repeat, before the socket is read
+// again. (A legacy querier that has gone since we answered it is none:
+// the socket passes over what the system reports of it.)
 constexpr auto FEHLER_PAUSE = 100ms;
 // Datagrams read in one go before requests and due sendings get their turn.
 constexpr int PAKETE_JE_RUNDE = 64;

@@ -94,6 +94,21 @@ int option_setzen(Handle h, int ebene, int name, int wert);
 // (see Socket::Portfreigabe::eigen).
 int eigener_port_option();
 
+// A receive on a datagram socket failed only to tell what became of a
+// datagram sent earlier: an ICMP message came back for it, mostly "port
+// unreachable" from a peer that has gone (Windows: WSAECONNRESET, and
+// WSAENETRESET for "TTL expired"; Linux: ECONNREFUSED, on a connected
+// socket). The socket itself is fine, and nothing was received.
+bool frueherer_sendefehler(int code);
+// Keeps those messages away from every later receive, where the system
+// can: Windows reports them on any datagram socket, connected or not,
+// and a socket that answers many senders would stumble over each one that
+// has gone (SIO_UDP_CONNRESET and SIO_UDP_NETRESET off). Linux reports
+// them only on connected sockets or with IP_RECVERR: nothing to switch
+// off there. Failures are ignored, as a receive passes over such a
+// message anyway (frueherer_sendefehler).
+void sendefehler_meldungen_abschalten(Handle h) noexcept;
+
 // recvfrom; with ziel and schnittstelle also the datagram's destination
 // address and arrival interface from IP_PKTINFO (host byte order, 0 where
 // the system gave none). Returns the length, or -1 with the reason in

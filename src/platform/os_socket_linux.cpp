@@ -77,6 +77,10 @@ int option_setzen(Handle h, int ebene, int name, int wert) {
 
 int eigener_port_option() { return SO_REUSEADDR; }
 
+bool frueherer_sendefehler(int code) { return code == ECONNREFUSED; }
+
+void sendefehler_meldungen_abschalten(Handle) noexcept {}
+
 long long datagramm_empfangen(Handle h, char* puffer, int laenge, sockaddr_in& absender, std::uint32_t* ziel,
                               std::uint32_t* schnittstelle) {
     iovec teil{puffer, static_cast<std::size_t>(laenge)};

@@ -8,6 +8,11 @@
 #include <mutex>
 #include <vector>
 
+// mstcpip.h's, which mingw-w64 does not have.
+#ifndef SIO_UDP_NETRESET
+#  define SIO_UDP_NETRESET _WSAIOW(IOC_VENDOR, 15)
+#endif
+
 namespace tarvok::os {
 
 void netz_initialisieren() {
@@ -157,6 +162,19 @@ int option_setzen(Handle h, int ebene, int name, int wert) {
 }
 
 int eigener_port_option() { return SO_EXCLUSIVEADDRUSE; }
+
+bool frueherer_sendefehler(int code) { return code == WSAECONNRESET || code == WSAENETRESET; }
+
+// Wine 8 takes SIO_UDP_CONNRESET, with any socket and buffer, and refuses
+// SIO_UDP_NETRESET with WSAEOPNOTSUPP; it never reports such a message on
+// an unconnected socket anyway.
+void sendefehler_meldungen_abschalten(Handle h) noexcept {
+    for (const DWORD steuercode : {SIO_UDP_CONNRESET, SIO_UDP_NETRESET}) {
+        BOOL melden = FALSE;
+        DWORD laenge = 0;
+        (void)::WSAIoctl(h, steuercode, &melden, sizeof melden, nullptr, 0, &laenge, nullptr, nullptr);
+    }
+}
 
 namespace {
 

@@ -9,6 +9,11 @@ namespace tarvok::os {
 
 namespace {
 
+// PROCESS_SYSTEM_DPI_AWARE of shellscalingapi.h.
+constexpr int SYSTEM_DPI_BEWUSST = 1;
+
+using SetProcessDpiAwarenessFn = HRESULT(WINAPI*)(int);
+
 bool ist_geoeffnet(HANDLE h) {
     return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetFileType(h) != FILE_TYPE_UNKNOWN;
 }
@@ -58,6 +63,24 @@ std::string_view ohne_leerzeilen(std::string_view text) {
 }
 
 } // namespace
+
+// shcore exists from Windows 8.1 on; looked up at run time, so that the
+// program still starts where it is missing. The awareness belongs to the
+// process, so the library can go again at once.
+void dpi_bewusstsein_erklaeren() noexcept {
+    HMODULE shcore = ::LoadLibraryW(L"shcore.dll");
+    if (shcore == nullptr) {
+        return;
+    }
+    // Through void(*)(), the one function type GCC lets any other be cast to
+    // without -Wcast-function-type.
+    const auto setzen = reinterpret_cast<SetProcessDpiAwarenessFn>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(shcore, "SetProcessDpiAwareness")));
+    if (setzen != nullptr) {
+        (void)setzen(SYSTEM_DPI_BEWUSST);
+    }
+    ::FreeLibrary(shcore);
+}
 
 void startfehler_melden(std::string_view titel, std::string_view utf8) noexcept {
     try {

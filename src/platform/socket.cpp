@@ -66,7 +66,11 @@ Socket::Socket(int typ) {
 }
 
 Socket Socket::tcp() { return Socket(SOCK_STREAM); }
-Socket Socket::udp() { return Socket(SOCK_DGRAM); }
+Socket Socket::udp() {
+    Socket s(SOCK_DGRAM);
+    os::sendefehler_meldungen_abschalten(roh(s.handle_));
+    return s;
+}
 
 Socket::~Socket() {
     if (offen()) {
@@ -272,7 +276,10 @@ std::optional<std::size_t> Socket::datagramm_empfangen(std::span<char> puffer, E
                                                weg != nullptr ? &ziel : nullptr,
                                                weg != nullptr ? &weg->schnittstelle : nullptr);
         if (n < 0) {
-            voruebergehend_oder_werfen(os::letzter_fehler());
+            // A peer that has gone since we sent to it fails nothing here.
+            if (const int code = os::letzter_fehler(); !os::frueherer_sendefehler(code)) {
+                voruebergehend_oder_werfen(code);
+            }
             return std::nullopt;
         }
         if (weg != nullptr) {

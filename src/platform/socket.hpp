@@ -89,7 +89,9 @@ public:
     // (what went out before the limit stays sent).
     void senden(std::string_view daten);
 
-    // One datagram and its sender.
+    // One datagram and its sender. What the system reports of a datagram
+    // sent earlier (a peer that has gone: os::frueherer_sendefehler) is
+    // passed over, as nothing received.
     std::optional<std::size_t> empfangen_von(std::span<char> puffer, Endpunkt& absender);
     void senden_an(std::string_view daten, const Endpunkt& ziel);
 

@@ -46,10 +46,10 @@ void nativen_stil_waehlen() {
 
 } // namespace
 
-// On Windows the program declares itself DPI-aware, per monitor (v2), in its
-// manifest (src/ui/programm.manifest): in effect from the process's start,
-// for the start-up error box too, and what Qt asks for itself.
 int main(int argc, char** argv) {
+    // First, before any window (the start-up error box included) and
+    // before Qt, which would otherwise make the process per-monitor aware.
+    tarvok::os::dpi_bewusstsein_erklaeren();
     const std::optional<std::filesystem::path> ordner = protokollordner_vorbereiten();
     if (!ordner) {
         return 1;

@@ -8,6 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -228,6 +230,51 @@ TEST(Socket, DatagrammTraegtDieAbsenderadresse) {
     const auto n = empfaenger.empfangen_von(puffer, absender);
     ASSERT_EQ(n, std::optional<std::size_t>(5));
     EXPECT_EQ(absender.ip, Ipv4Adresse(testnetz::KIT_IP));
+}
+
+// A peer that has gone since we sent to it: its system answers "port
+// unreachable", and ours reports that on a later receive (Windows on any
+// datagram socket unless that is switched off; Linux on a connected one,
+// which is how this test gets it there). It is no failure of the socket:
+// the receive brings nothing and throws nothing, and the next datagram,
+// from the peer back on its port, comes through. Both forms of the
+// receive: the announcement listener's and the responder's. (Wine reports
+// the message, if at all, in the wait's exception set, and the receive
+// after it finds nothing: there this passes either way.)
+TEST(Socket, GegangenerPartnerStoertDenDatagrammEmpfangNicht) {
+    for (const bool mit_weg : {false, true}) {
+        SCOPED_TRACE(mit_weg ? "mit Empfangsweg" : "ohne Empfangsweg");
+        Socket partner = Socket::udp();
+        partner.binden({"127.0.0.1", 0});
+        const Endpunkt partneradresse = partner.lokale_adresse();
+        partner = Socket();
+
+        Socket wir = Socket::udp();
+        wir.binden({"127.0.0.1", 0});
+        if (mit_weg) {
+            wir.empfangsweg_melden();
+        }
+        wir.verbinden(partneradresse);
+        std::array<char, 16> puffer;
+        Endpunkt absender;
+        Socket::Empfangsweg weg;
+        const auto empfangen = [&] {
+            return mit_weg ? wir.empfangen_von(puffer, absender, weg) : wir.empfangen_von(puffer, absender);
+        };
+        wir.senden_an("antwort", partneradresse);
+        wir.zeitlimit_setzen(milliseconds(300));
+        std::optional<std::size_t> n;
+        EXPECT_NO_THROW(n = empfangen());
+        EXPECT_FALSE(n);
+
+        partner = Socket::udp();
+        partner.binden(partneradresse);
+        partner.senden_an("frage", wir.lokale_adresse());
+        wir.zeitlimit_setzen(milliseconds(2000));
+        ASSERT_NO_THROW(n = empfangen());
+        ASSERT_TRUE(n);
+        EXPECT_EQ(std::string_view(puffer.data(), *n), "frage");
+    }
 }
 
 // What accept() may report, sorted the way the accept loop needs it: out of

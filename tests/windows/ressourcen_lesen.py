@@ -88,8 +88,10 @@ def manifest(daten):
             zeilen.append(f"{name} {element.get('level')} uiAccess={element.get('uiAccess')}")
         elif name == "supportedOS":
             zeilen.append(f"{name} {element.get('Id')}")
-        elif name in ("dpiAware", "dpiAwareness"):
-            zeilen.append(f"{name} {element.text.strip()}")
+        elif name == "windowsSettings":
+            # Every setting, whatever its schema's year: DPI awareness,
+            # GDI scaling and the like all live here.
+            zeilen += [f"{kind.tag.rsplit('}', 1)[-1]} {(kind.text or '').strip()}" for kind in element]
         elif name == "assemblyIdentity" and element.get("name") == "Microsoft.Windows.Common-Controls":
             zeilen.append(f"dependency {element.get('name')} {element.get('version')}")
     return zeilen

@@ -5,8 +5,9 @@
 #   - tarvok-selbsttest.exe: the icon IDI_ICON1 with its images of 16, 24,
 #     32, 48, 64 and 256 px; German version information with the version
 #     as four numbers and as text; exactly one manifest, RT_MANIFEST 1,
-#     that asks for the user's rights, names Windows 10/11, common controls
-#     6 and per-monitor-v2 DPI awareness with the older forms after it;
+#     that asks for the user's rights, names Windows 10/11 and common
+#     controls 6, and declares no DPI awareness (the program's call at
+#     start does, startaufrufe_test.sh; an entry here would override it);
 #   - the setup.exe and the uninstaller: the program's icon, image for
 #     image, and version information that names each as what it is;
 #   - all three unsigned, as they are built unless a certificate is given.
@@ -107,12 +108,10 @@ fi
 cat >"$tmp/manifest" <<EOF
 requestedExecutionLevel asInvoker uiAccess=false
 supportedOS {8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}
-dpiAware true/pm
-dpiAwareness PerMonitorV2, PerMonitor
 dependency Microsoft.Windows.Common-Controls 6.0.0.0
 EOF
 wrestool -x --raw --type=24 --name=1 "$programm" | "$lesen" manifest >"$tmp/programm.manifest" || true
-vergleichen "the manifest: the user's rights, Windows 10/11, per-monitor-v2 DPI awareness, common controls 6" \
+vergleichen "the manifest: the user's rights, Windows 10/11, common controls 6, no DPI awareness" \
     "$tmp/manifest" "$tmp/programm.manifest"
 
 # --- no signature ---------------------------------------------------------------
