@@ -106,11 +106,34 @@ tests_im_namensraum() {
     trap 'wineserver -k 2>/dev/null || true' EXIT
     wineserver -p
     "$WINE" cmd /c exit
+    # wine ends its desktop's process (explorer.exe /desktop) a second
+    # after the last program on the desktop has gone, and the next window
+    # test starts it again as its own child, with the test's output: ctest
+    # then waits for that output's end, after the test has passed, until
+    # the desktop is idle again, which other window tests put off by
+    # seconds or minutes. A holder with no output of ctest's keeps the
+    # desktop in use from before the first test to the end.
+    local bereit=$wurzel/build/windows-wine/desktop-halter
+    rm -f "$bereit"
+    "$WINE" "$BAU/tests/windows/fenster_werkzeug.exe" halten >"$bereit" 2>/dev/null </dev/null &
+    local i
+    for ((i = 0; i < 100; i++)); do
+        grep -qs bereit "$bereit" && break
+        sleep 0.1
+    done
+    grep -qs bereit "$bereit" || echo "WARNING: the desktop holder did not start; window tests may end late." >&2
     # A failing test gets one more run: now and then, under load, a test
     # program ends at once under wine with nothing printed, not even the
     # test framework's first line, and passes when run again; the same
     # code's tests run in the Linux lanes without that.
-    ctest --test-dir "$BAU" --output-on-failure --timeout 300 -j "$TEST_JOBS" --repeat until-pass:2 "$@"
+    # A --repeat among the arguments (--repeat until-fail:200, to run the
+    # tests many times in a row) takes the place of this one: ctest takes
+    # only one.
+    local wiederholung=(--repeat until-pass:2) a
+    for a in "$@"; do
+        case $a in --repeat | --repeat=*) wiederholung=() ;; esac
+    done
+    ctest --test-dir "$BAU" --output-on-failure --timeout 300 -j "$TEST_JOBS" "${wiederholung[@]}" "$@"
 }
 
 tests() {

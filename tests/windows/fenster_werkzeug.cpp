@@ -20,6 +20,9 @@
 //                                            WM_CLOSE
 //   fenster_werkzeug tasten TEXT TASTE...    types keys into the window
 //                                            (tab, space, enter, escape)
+//   fenster_werkzeug halten                  holds the session's desktop
+//                                            until ended; prints "bereit"
+//                                            once it does
 //
 // TEXT "=TITEL" names the window whose title is TITEL. Texts are UTF-8 on
 // the command line and in the output; exit status 0 on success, 1 when the
@@ -234,6 +237,25 @@ HWND warten(const std::string& text, double sekunden) {
     return suchen(genau ? text.substr(1) : text, genau, false, sekunden);
 }
 
+// wine ends the desktop's process (explorer.exe /desktop) a second after
+// the last program on the desktop has gone, and the next program that
+// makes a window starts it again, as its own child with that program's
+// standard output: which then stays open after the program has ended,
+// until the desktop is idle again, and whoever reads it waits so long.
+// A window of this process's own keeps the desktop in use.
+int halten() {
+    HWND fenster = ::CreateWindowExW(0, L"Static", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (fenster == nullptr) {
+        return 1;
+    }
+    ausgeben(L"bereit");
+    MSG nachricht;
+    while (::GetMessageW(&nachricht, nullptr, 0, 0) > 0) {
+        ::DispatchMessageW(&nachricht);
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -270,6 +292,9 @@ int wmain(int argc, wchar_t** argv) {
         }
         return tasten(fenster, std::vector<std::string>(args.begin() + 2, args.end()));
     }
-    std::fputs("usage: fenster_werkzeug warten|box|schliessen|tasten|inhalt|klicken ...\n", stderr);
+    if (args.size() == 1 && args[0] == "halten") {
+        return halten();
+    }
+    std::fputs("usage: fenster_werkzeug warten|box|schliessen|tasten|inhalt|klicken|halten ...\n", stderr);
     return 2;
 }
