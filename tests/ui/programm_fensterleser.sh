@@ -217,7 +217,7 @@ exec 8>&-
 
 # --- 8: the ports closed under the program -------------------------------------------
 programm_starten ports_verloren
-getoetet=$(ss -K -u -a sport = :51289; ss -K -t state listening sport = :12090)
+getoetet=$(ss -K -u -a sport = :51289; ss -K -t state listening sport = :12090) || true
 if [[ $getoetet == *":51289"* && $getoetet == *":12090"* ]]; then
     ok "$teil: ss -K closed the announcement socket and the WiThrottle listener"
 else
