@@ -25,12 +25,14 @@ bau=$(realpath "${1:-build/windows}")
 [ -f "$bau/CMakeCache.txt" ] || { echo "$bau is no configured build" >&2; exit 1; }
 ziel=$(realpath -m "${2:-$bau/pakete}")
 
-# The version, the ports and the icon as the build has them from their one
-# home (the top-level CMakeLists.txt, cmake/Programmdaten.cmake).
+# aus_dem_bau NAME [PATTERN]: the build's cache entry NAME, or the part of
+# it that PATTERN's group matches (sed); an error if it has none. The
+# version, the ports and the icon come so from their one home (the
+# top-level CMakeLists.txt, cmake/Programmdaten.cmake).
 aus_dem_bau() {
     local wert
-    wert=$(sed -n "s/^$1:[A-Z]*=//p" "$bau/CMakeCache.txt")
-    [ -n "$wert" ] || { echo "$bau has no $1: configure it again" >&2; exit 1; }
+    wert=$(sed -n "s|^$1:[A-Z]*=${2:-\\(.*\\)}|\1|p" "$bau/CMakeCache.txt")
+    [ -n "$wert" ] || { echo "$bau has no $1${2:+ of the form $2}: configure it again" >&2; exit 1; }
     echo "$wert"
 }
 version=$(aus_dem_bau CMAKE_PROJECT_VERSION)
@@ -58,7 +60,8 @@ find "$ziel/$name" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32
 # Signed once stripped (stripping would break the signature), before the
 # ZIP and the installer take it.
 [ -z "$signierer" ] || "$signierer" "$ziel/$name/tarvok-selbsttest.exe"
-tools/windows_beilagen.sh "$bau" "$ziel/$name"
+. tools/windows_beilagen.sh
+beilagen_einlegen "$ziel/$name"
 
 (cd "$ziel" && cmake -E tar cf "$name.zip" --format=zip "$name")
 
