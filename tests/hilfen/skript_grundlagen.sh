@@ -315,6 +315,17 @@ veth_verbinden() {
     "${drueben[@]}" ip route add 224.0.0.0/4 dev "$dort"
 }
 
+# zweiten_adapter_aufbauen ADDRESS: a second network adapter of the PC,
+# twlan ADDRESS/24, the end of a veth pair with nothing behind it: a
+# network the PC is in beside the kits' (a WLAN of its own), as Windows'
+# firewall is read for each.
+zweiten_adapter_aufbauen() {
+    ip link add twlan type veth peer name twlan1
+    ip addr add "$1/24" dev twlan
+    ip link set twlan up
+    ip link set twlan1 up
+}
+
 # The two networks of zwei_netze_aufbauen:
 #
 #   the PC (the script itself)      host name tarvokpc, tpc $PC/24, default

@@ -103,6 +103,20 @@ programm_beenden() {
     programm_endet "$pid" 2 "$teil: SIGTERM" "$ende" "$tmp/$teil.err"
 }
 
+# bausatz_starten OPTION...: the simulated kit in the kits' WLAN, in the
+# background, holding its connection after its last item; its log is
+# $tmp/$teil.log.
+bausatz_starten() {
+    "${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten "$@" </dev/null >"$tmp/$teil.log" 2>&1 &
+    prozesse+=($!)
+}
+
+# bausatz_haelt SECONDS: the kit got through its items within SECONDS and
+# holds its connection; else its log and the program's errors are shown.
+bausatz_haelt() {
+    erwarte "$tmp/$teil.log" gehalten "$1" "$teil: the kit did not get through its items" "$tmp/$teil.err"
+}
+
 # --- 1: no protocol folder, no application ---------------------------------
 : >"$tmp/datei"
 HOME="$tmp/datei" LD_PRELOAD="$vorladen" TARVOK_FENSTERLESER_DATEI="$tmp/ohne_ordner.fenster" \
@@ -123,8 +137,7 @@ fi
 # --- 2: a sound kit -----------------------------------------------------------
 programm_starten bestanden
 ok "$teil: the window said the server is ready $(seit "$beginn") after the start"
-"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten </dev/null >"$tmp/$teil.log" 2>&1 &
-prozesse+=($!)
+bausatz_starten
 bausatz_besteht "$tmp/$teil.log" "$beginn" 30 "$tmp/$teil.err"
 zeigt mac_label "$MAC"
 zeigt hinweis_label "TARVOK-TEST ERFOLGREICH. Alle Prüfschritte wurden erkannt und das Ergebnis wurde gespeichert."
@@ -141,11 +154,9 @@ bausatz_sieht_ende "$tmp/$teil.log" "$ende" SIGTERM
 
 # --- 3: a wrongly built kit -----------------------------------------------------
 programm_starten fehlerhaft
-"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten --vertauscht 12:13 --tot 3 --nur-eine-richtung \
-    --nicht-zurueck-auf-0 --reset-abstand 0.2 --unbekannte-zeile "XTARVOK unbekannt" \
-    </dev/null >"$tmp/$teil.log" 2>&1 &
-prozesse+=($!)
-if erwarte "$tmp/$teil.log" gehalten 40 "$teil: the kit did not get through its items" "$tmp/$teil.err" &&
+bausatz_starten --vertauscht 12:13 --tot 3 --nur-eine-richtung --nicht-zurueck-auf-0 --reset-abstand 0.2 \
+    --unbekannte-zeile "XTARVOK unbekannt"
+if bausatz_haelt 40 &&
     [ "$(grep -c '^schritt ' "$tmp/$teil.log")" -eq 12 ] && grep -qx "unbekannte_zeile XTARVOK unbekannt" "$tmp/$teil.log"; then
     ok "$teil: the kit sent its unknown line and all twelve items, and holds its connection"
 else
@@ -164,20 +175,16 @@ programm_beenden
 
 # --- 4: F12 and F13 swapped, as far as F12 ---------------------------------------------
 programm_starten vertauscht
-"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten --vertauscht 12:13 --schritte 8 \
-    </dev/null >"$tmp/$teil.log" 2>&1 &
-prozesse+=($!)
-erwarte "$tmp/$teil.log" gehalten 30 "$teil: the kit did not get through its items" "$tmp/$teil.err" || true
+bausatz_starten --vertauscht 12:13 --schritte 8
+bausatz_haelt 30 || true
 zeigt hinweis_label "Bitte jetzt F12 betätigen."
 zeigt bausatz_label "Statt F12 kam F13 an: Tasten vertauscht? F12 kam noch nicht an."
 programm_beenden
 
 # --- 5: a knob that ends at 118 -----------------------------------------------------
 programm_starten fahrstufe_118
-"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten --hoechste-fahrstufe 118 \
-    </dev/null >"$tmp/$teil.log" 2>&1 &
-prozesse+=($!)
-erwarte "$tmp/$teil.log" gehalten 30 "$teil: the kit did not get through its items" "$tmp/$teil.err" || true
+bausatz_starten --hoechste-fahrstufe 118
+bausatz_haelt 30 || true
 zeigt hinweis_label "Bitte die Geschwindigkeit von 0 auf 126 erhöhen."
 zeigt bausatz_label "Höchste Fahrstufe bisher 118 von 126."
 marken geschwindigkeit
@@ -185,10 +192,8 @@ programm_beenden
 
 # --- 6: C + STOP too slow ----------------------------------------------------------
 programm_starten reset_langsam
-"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten --reset-abstand 0.2 \
-    </dev/null >"$tmp/$teil.log" 2>&1 &
-prozesse+=($!)
-erwarte "$tmp/$teil.log" gehalten 40 "$teil: the kit did not get through its items" "$tmp/$teil.err" || true
+bausatz_starten --reset-abstand 0.2
+bausatz_haelt 40 || true
 zeigt hinweis_label "Bitte jetzt C und STOP gleichzeitig betätigen. "
 # 28 commands 0.2 s apart take 5.4 s: 25 or 26 of them fit the 5.0 s,
 # as the timers of kit and PC fall.
@@ -247,8 +252,7 @@ zeigt beobachtungen_label "Der WiThrottle-Port 12090 ist verloren gegangen ([Err
 kill "$belegt"
 zeigt serverstatus_label "Testserver ist bereit."
 beginn=$(jetzt)
-"${IM_WLAN[@]}" $PY "$bausatz" --adresse $BAUSATZ1 --halten </dev/null >"$tmp/$teil.log" 2>&1 &
-prozesse+=($!)
+bausatz_starten
 bausatz_besteht "$tmp/$teil.log" "$beginn" 30 "$tmp/$teil.err"
 zeigt hinweis_label "TARVOK-TEST ERFOLGREICH."
 marken

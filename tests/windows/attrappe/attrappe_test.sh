@@ -32,10 +32,7 @@ HIER=$(cd "$(dirname "$0")" && pwd)
 
 # The PC's second adapter, its WLAN, as in pruefung/szenario.txt.
 WLAN=192.168.178.20
-ip link add twlan type veth peer name twlan1
-ip addr add $WLAN/24 dev twlan
-ip link set twlan up
-ip link set twlan1 up
+zweiten_adapter_aufbauen $WLAN
 
 wine_sitzung_starten "Jürgen Müller"
 attrappe_registrieren "$DLL" || { fail "the stand-in could not be registered"; exit 1; }
