@@ -1,7 +1,12 @@
 // A writer killed with SIGKILL at random moments while it appends rows
-// leaves a protocol that is whole: byte-order mark, header, and complete
-// rows only (every earlier row intact, nothing torn). Killing right after
-// the start matters most: that is where a new file is created.
+// leaves a protocol that is whole: byte-order mark, header, and every row
+// it finished intact. Killing right after the start matters most: that is
+// where a new file is created, and it must never appear without its header.
+//
+// Linux cuts a write short at a page boundary when the writer is killed
+// there, so the one row being written may stand cut off at the end. The
+// next append then begins its row on a line of its own (after a line end,
+// or right after a cut that kept the row's CR), and that row is whole.
 //
 // POSIX only: it forks and kills the writer (protokoll_schreiber).
 // Windows would need TerminateProcess, and wine's file writes say nothing
@@ -65,34 +70,57 @@ void schreiben_und_toeten(const fs::path& datei, Ab ab, microseconds warten) {
         << "the writer ended by itself, status " << status;
 }
 
-// BOM, header and complete rows, each one a row the writer wrote; the
-// number of rows.
-std::size_t ganze_zeilen(const std::string& inhalt) {
-    EXPECT_TRUE(inhalt.starts_with(BOM + KOPFZEILE)) << inhalt.substr(0, 200);
-    std::size_t zeilen = 0;
-    std::size_t pos = BOM.size() + KOPFZEILE.size();
-    while (pos < inhalt.size()) {
-        const auto ende = inhalt.find("\r\n", pos);
-        if (ende == std::string::npos) {
-            ADD_FAILURE() << "torn row at byte " << pos << ": " << inhalt.substr(pos);
-            return zeilen;
-        }
-        const std::string zeile = inhalt.substr(pos, ende + 2 - pos);
-        const std::string nummer = zeile.substr(0, zeile.find(';'));
-        EXPECT_EQ(zeile, erwartete_zeile(nummer)) << "row " << zeilen;
-        EXPECT_TRUE(nummer.starts_with("K-")) << "row " << zeilen;
-        ++zeilen;
-        pos = ende + 2;
-    }
-    return zeilen;
+struct Befund {
+    std::size_t ganze = 0;
+    std::size_t abgeschnittene = 0;
+};
+
+// The first field of the row that begins at pos. It ends at the first ';'
+// or line end, also in a row cut off within that field.
+std::string erstes_feld(const std::string& inhalt, std::size_t pos) {
+    const auto ende = inhalt.find_first_of(";\r\n", pos);
+    return inhalt.substr(pos, ende == std::string::npos ? std::string::npos : ende - pos);
 }
 
-TEST(ProtokollAbbruch, KillMittenImSchreibenLaesstNurGanzeZeilen) {
+// BOM, header, then rows the writer wrote: whole, or cut off and followed
+// by what the next append put after it.
+Befund zeilen_pruefen(const std::string& inhalt) {
+    EXPECT_TRUE(inhalt.starts_with(BOM + KOPFZEILE)) << inhalt.substr(0, 200);
+    Befund befund;
+    std::size_t pos = BOM.size() + KOPFZEILE.size();
+    while (pos < inhalt.size()) {
+        const std::string nummer = erstes_feld(inhalt, pos);
+        EXPECT_TRUE(nummer.starts_with("K-") || nummer == "K") << "row at byte " << pos << ": " << inhalt.substr(pos, 120);
+        const std::string zeile = erwartete_zeile(nummer);
+        std::size_t gleich = 0;
+        while (gleich < zeile.size() && pos + gleich < inhalt.size() && inhalt[pos + gleich] == zeile[gleich]) {
+            ++gleich;
+        }
+        if (gleich == zeile.size()) {
+            ++befund.ganze;
+            pos += gleich;
+            continue;
+        }
+        ++befund.abgeschnittene;
+        pos += gleich;
+        if (pos == inhalt.size() || zeile[gleich] == '\n') {
+            continue; // cut at the end, or after its CR, which ends a line too
+        }
+        if (inhalt.compare(pos, 2, "\r\n") != 0 || gleich == 0) {
+            ADD_FAILURE() << "torn row at byte " << pos - gleich << ": " << inhalt.substr(pos - gleich, 240);
+            return befund;
+        }
+        pos += 2;
+    }
+    return befund;
+}
+
+TEST(ProtokollAbbruch, KillMittenImSchreibenLaesstJedeFertigeZeileGanz) {
     constexpr int DATEIEN = 20;
     constexpr int ABBRUECHE = 15; // per file
     TempOrdner ordner;
     std::mt19937 zufall(42);
-    std::size_t zeilen_gesamt = 0;
+    Befund gesamt;
     for (int d = 0; d < DATEIEN; ++d) {
         const fs::path datei = ordner.pfad() / ("protokoll" + std::to_string(d) + ".csv");
         for (int k = 0; k < ABBRUECHE; ++k) {
@@ -104,11 +132,13 @@ TEST(ProtokollAbbruch, KillMittenImSchreibenLaesstNurGanzeZeilen) {
         }
         if (const auto inhalt = datei_lesen(datei)) {
             SCOPED_TRACE(datei.string());
-            zeilen_gesamt += ganze_zeilen(*inhalt);
+            const Befund befund = zeilen_pruefen(*inhalt);
+            gesamt.ganze += befund.ganze;
+            gesamt.abgeschnittene += befund.abgeschnittene;
         }
     }
-    std::printf("  %d kills, %zu whole rows\n", DATEIEN * ABBRUECHE, zeilen_gesamt);
-    EXPECT_GT(zeilen_gesamt, 0u);
+    std::printf("  %d kills, %zu whole rows, %zu cut off\n", DATEIEN * ABBRUECHE, gesamt.ganze, gesamt.abgeschnittene);
+    EXPECT_GT(gesamt.ganze, 0u);
 }
 
 } // namespace
