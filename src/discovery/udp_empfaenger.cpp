@@ -19,8 +19,7 @@ constexpr std::size_t GROESSTES_DATAGRAMM = 65535;
 void TARVOKSelbsttestServer::udp_empfaenger() noexcept {
     std::shared_ptr<Socket> s;
     try {
-        s = std::make_shared<Socket>(optionen.anmeldeport());
-        s->zeitlimit_setzen(ZEITLIMIT);
+        s = lauschport_oeffnen(Lauschport::anmeldung);
         if (!socket_einsetzen(udp_socket, s)) {
             return;
         }
@@ -36,6 +35,8 @@ void TARVOKSelbsttestServer::udp_empfaenger() noexcept {
     int fehler_in_folge = 0;
     while (s && !stop_event.gesetzt()) {
         try {
+            // In the round, so that a buffer that found no memory is tried
+            // again after the pause.
             puffer.resize(GROESSTES_DATAGRAMM);
             beobachter.melden_wenn_faellig();
             Endpunkt absender;

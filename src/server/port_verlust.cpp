@@ -25,7 +25,7 @@ std::shared_ptr<Socket> TARVOKSelbsttestServer::nach_fehler(Lauschport port, std
     {
         // Freed here, before the port is bound again: a socket of ours
         // still open on it would keep the port taken.
-        std::shared_ptr<Socket>& platz = port == Lauschport::anmeldung ? udp_socket : tcp_socket;
+        std::shared_ptr<Socket>& platz = lauschplatz(port);
         const std::lock_guard lock(socket_sperre);
         if (platz == s) {
             platz.reset();
@@ -39,10 +39,8 @@ std::shared_ptr<Socket> TARVOKSelbsttestServer::wieder_oeffnen(Lauschport port, 
     port_melden(port, ereignisart::PORT_VERLOREN, grund);
     while (!stop_event.warten(NEUER_VERSUCH)) {
         try {
-            const bool anmeldung = port == Lauschport::anmeldung;
-            auto s = std::make_shared<Socket>(anmeldung ? optionen.anmeldeport() : optionen.withrottle_port());
-            s->zeitlimit_setzen(ZEITLIMIT);
-            if (!socket_einsetzen(anmeldung ? udp_socket : tcp_socket, s)) {
+            auto s = lauschport_oeffnen(port);
+            if (!socket_einsetzen(lauschplatz(port), s)) {
                 return nullptr;
             }
             port_melden(port, ereignisart::PORT_WIEDER_OFFEN, {});

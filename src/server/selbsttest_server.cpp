@@ -25,6 +25,16 @@ bool TARVOKSelbsttestServer::socket_einsetzen(std::shared_ptr<Socket>& platz, st
     return true;
 }
 
+std::shared_ptr<Socket>& TARVOKSelbsttestServer::lauschplatz(Lauschport port) {
+    return port == Lauschport::anmeldung ? udp_socket : tcp_socket;
+}
+
+std::shared_ptr<Socket> TARVOKSelbsttestServer::lauschport_oeffnen(Lauschport port) {
+    auto s = std::make_shared<Socket>(port == Lauschport::anmeldung ? optionen.anmeldeport() : optionen.withrottle_port());
+    s->zeitlimit_setzen(ZEITLIMIT);
+    return s;
+}
+
 std::shared_ptr<Socket> TARVOKSelbsttestServer::socket_holen(const std::shared_ptr<Socket>& platz) {
     const std::lock_guard lock(socket_sperre);
     return platz;

@@ -128,6 +128,9 @@ private:
     // and its listener opens it anew until that works or the stop comes
     // (port_verlust.cpp).
     enum class Lauschport { anmeldung, withrottle };
+    // Opens the port with optionen's opener and the time limit by which its
+    // loop sees the stop (selbsttest_server.cpp).
+    std::shared_ptr<Socket> lauschport_oeffnen(Lauschport port);
     // After a failed receive or accept on the port's socket s: the socket
     // to go on with (s itself after the first failure in a row, a new one
     // after the second), none at the stop. in_folge counts the failures in
@@ -166,6 +169,8 @@ private:
     bool socket_einsetzen(std::shared_ptr<Socket>& platz, std::shared_ptr<Socket> s);
     std::shared_ptr<Socket> socket_holen(const std::shared_ptr<Socket>& platz);
     void socket_freigeben(std::shared_ptr<Socket>& platz);
+    // The slot of a listening port's socket.
+    std::shared_ptr<Socket>& lauschplatz(Lauschport port);
 
     ServerOptionen optionen;
     StopSignal stop_event;

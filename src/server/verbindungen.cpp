@@ -23,11 +23,10 @@ constexpr std::chrono::milliseconds ANNAHME_PAUSE{100};
 void TARVOKSelbsttestServer::tcp_server_starten() {
     std::shared_ptr<Socket> s;
     try {
-        s = std::make_shared<Socket>(optionen.withrottle_port());
+        s = lauschport_oeffnen(Lauschport::withrottle);
     } catch (const SystemFehler& fehler) {
         throw std::runtime_error(withrottle_portfehler(fehler));
     }
-    s->zeitlimit_setzen(ZEITLIMIT);
     socket_einsetzen(tcp_socket, std::move(s));
 }
 

@@ -114,6 +114,14 @@ protected:
         return e.art == art && (withrottle ? e.tcp_port == WITHROTTLE_PORT : e.udp_port == UDP_PORT);
     }
 
+    // Takes events until the port's event of that kind has come; all taken.
+    static std::vector<Ereignis> abwarten(EreignisQueue& queue, const char* art, bool withrottle,
+                                          milliseconds limit = 3000ms) {
+        return ereignisse_abwarten(queue, [&](const auto& bisher) {
+            return std::ranges::any_of(bisher, [&](const Ereignis& x) { return ist(x, art, withrottle); });
+        }, limit);
+    }
+
     std::shared_ptr<Kaputt> kaputt_;
 };
 
@@ -135,9 +143,7 @@ TEST_P(Portverlust, FensterErfaehrtEsUndDerPortWirdWiederGeoeffnet) {
     }
 
     // Lost: told with the system's text of the failure.
-    auto e = ereignisse_abwarten(queue, [&](const auto& bisher) {
-        return std::ranges::any_of(bisher, [&](const Ereignis& x) { return ist(x, ereignisart::PORT_VERLOREN, fall.withrottle); });
-    });
+    auto e = abwarten(queue, ereignisart::PORT_VERLOREN, fall.withrottle);
     const auto verloren = std::ranges::find_if(e, [&](const Ereignis& x) { return ist(x, ereignisart::PORT_VERLOREN, fall.withrottle); });
     ASSERT_NE(verloren, e.end()) << ::testing::PrintToString(arten(e));
     const std::string erster_grund = verloren->fehler;
@@ -146,9 +152,7 @@ TEST_P(Portverlust, FensterErfaehrtEsUndDerPortWirdWiederGeoeffnet) {
 
     if (fall.eine_weile_belegt) {
         // The port taken: told again with that failure, and tried on.
-        e = ereignisse_abwarten(queue, [&](const auto& bisher) {
-            return std::ranges::any_of(bisher, [&](const Ereignis& x) { return ist(x, ereignisart::PORT_VERLOREN, fall.withrottle); });
-        });
+        e = abwarten(queue, ereignisart::PORT_VERLOREN, fall.withrottle);
         ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::PORT_VERLOREN});
         EXPECT_NE(e[0].fehler, erster_grund);
         std::this_thread::sleep_for(1500ms);
@@ -157,9 +161,7 @@ TEST_P(Portverlust, FensterErfaehrtEsUndDerPortWirdWiederGeoeffnet) {
     }
 
     // Open again within a try or two.
-    e = ereignisse_abwarten(queue, [&](const auto& bisher) {
-        return std::ranges::any_of(bisher, [&](const Ereignis& x) { return ist(x, ereignisart::PORT_WIEDER_OFFEN, fall.withrottle); });
-    }, 4000ms);
+    e = abwarten(queue, ereignisart::PORT_WIEDER_OFFEN, fall.withrottle, 4000ms);
     ASSERT_EQ(arten(e), std::vector<std::string>{ereignisart::PORT_WIEDER_OFFEN});
 
     // And it works: a kit announced now is bound, a throttle connecting
